@@ -1,0 +1,284 @@
+// The desktop shell's application API: builder, running application, windows with one webview each
+// addressed by label, invocations of native commands from pages, events to pages, menus, tasks.
+//
+// Threads: the platform's event loop runs on the main thread. Window and webview operations asked on
+// the main thread run at once; asked on any other thread they are queued for the main thread in the
+// order sent, and their Status only says whether the message was accepted.
+#pragma once
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "shell/context.h"
+#include "shell/json.h"
+#include "shell/result.h"
+
+namespace shell {
+
+// The shell's own name, and the two forms of its local application origin.
+inline constexpr std::string_view kShellName = "shell";
+inline constexpr std::string_view kLocalScheme = "shell";           // shell://localhost/...
+inline constexpr std::string_view kLocalHost = "localhost";
+inline constexpr std::string_view kLocalHttpHost = "shell.localhost";  // http://shell.localhost/...
+// Whether scheme and host (as a parsed URL gives them) name the local application origin.
+bool is_local_origin(std::string_view scheme, std::string_view host);
+
+class Platform;
+class AppCore;
+class AppHandle;
+
+// ---- window events -------------------------------------------------------------------------------
+
+struct WindowEvent {
+  enum class Kind { close_requested, destroyed, focused, resized, moved, other };
+  Kind kind = Kind::other;
+  // For close_requested: keep the window open.
+  void prevent_close() { close_prevented = true; }
+  bool close_prevented = false;
+};
+
+using WindowEventHandler = std::function<void(WindowEvent&)>;
+
+// ---- webview windows -----------------------------------------------------------------------------
+
+// The platform's webview, handed to closures that must work with it directly (main thread only).
+struct NativeWebview {
+  void* handle = nullptr;  // the back end's own webview object (a WebKitWebView* in the GTK back end)
+  Platform* platform = nullptr;
+};
+
+// The alert and confirm panels that every webview of the shell answers a page's dialogs with.
+struct DialogPanels {
+  std::string title;          // panel title
+  std::string ok_label;       // the alert's one button
+  std::string cancel_label;   // the confirm's default button (Return), answers false
+  std::string confirm_label;  // the confirm's other button, answers true
+  // Turns the page's message into the panel's text.
+  std::function<std::string(std::string_view)> message_text;
+};
+
+// Installs the panels for this webview and every webview made afterwards (main thread only).
+Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels);
+
+// A shared handle to a window with one webview. Cheap to copy; the window itself belongs to the shell.
+class Window {
+ public:
+  const std::string& label() const;
+
+  Status show() const;
+  Status hide() const;
+  Status unminimize() const;
+  Status focus() const;
+  // Removes the window without raising a close request.
+  Status destroy() const;
+
+  // Evaluates a script in the webview's page; no result comes back.
+  Status eval_script(std::string script) const;
+  // The address of the page the webview shows. On the main thread answered at once; on another thread
+  // the caller waits until the event loop has answered.
+  Result<std::string> current_url() const;
+  Status navigate(std::string url) const;
+  // Runs `fn` on the main thread with the platform's webview (at once when called there).
+  Status with_native_webview(std::function<void(const NativeWebview&)> fn) const;
+  // Adds a handler for the window's events; it runs on the main thread.
+  void on_window_event(WindowEventHandler handler) const;
+
+  struct Impl;
+  explicit Window(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+// ---- invocations ---------------------------------------------------------------------------------
+
+// One invocation of a named native command from a page. A cheap shared handle: a task may keep a copy.
+// It is answered exactly once; later answers are ignored.
+class Invocation {
+ public:
+  const std::string& command() const;
+  const Json& args() const;
+
+  Result<Window> window() const;  // the calling webview's window
+  Result<AppHandle> app() const;  // the running application
+  // A managed state by type, as a command argument named `name` (error when the type is not managed).
+  template <class T>
+  Result<std::shared_ptr<T>> state(std::string_view name = "state") const;
+
+  void resolve(Json value) const;
+  void reject(Json error) const;  // the page's promise rejects with this value
+  bool answered() const;
+
+  struct Impl;
+  explicit Invocation(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+ private:
+  std::shared_ptr<std::any> state_any(std::type_index type, std::string_view name, std::string* error) const;
+  std::shared_ptr<Impl> impl_;
+};
+
+// Returns true when it handled (answered or started) the invocation; false makes the shell reject it as
+// a command that does not exist.
+using InvokeHandler = std::function<bool(Invocation&)>;
+
+// ---- plug-ins ------------------------------------------------------------------------------------
+
+// A named set of commands, invoked from pages as "plugin:<name>|<command>".
+struct Plugin {
+  std::string name;
+  std::map<std::string, std::function<void(Invocation&)>> commands;
+};
+
+Plugin process_plugin();  // exit, restart
+
+// ---- menus ---------------------------------------------------------------------------------------
+
+struct MenuItem {
+  std::string id;
+  std::string text;
+  bool enabled = true;
+  std::optional<std::string> accelerator;  // "CmdOrCtrl+Q" form; unparseable: no accelerator
+};
+
+struct Submenu {
+  std::string title;
+  bool enabled = true;
+  std::vector<MenuItem> items;
+};
+
+struct Menu {
+  std::vector<Submenu> submenus;
+};
+
+struct MenuEvent {
+  std::string id;
+};
+
+// Menu building steps; each fails with a text when the platform refuses.
+Result<MenuItem> menu_item_new(const AppHandle& app, std::string id, std::string text, bool enabled,
+                               std::optional<std::string> accelerator);
+Result<Submenu> submenu_create(const AppHandle& app, std::string title, bool enabled);
+Status submenu_append(Submenu& submenu, MenuItem item);
+Result<Menu> menu_with_items(const AppHandle& app, std::vector<Submenu> submenus);
+
+// ---- run events ----------------------------------------------------------------------------------
+
+struct RunEvent {
+  enum class Kind { ready, exit_requested, exit };
+  Kind kind = Kind::ready;
+  std::optional<int> exit_code;  // exit_requested: the code it carries, if any
+  void prevent_exit() { exit_prevented = true; }
+  bool exit_prevented = false;
+};
+
+using RunEventHandler = std::function<void(const AppHandle&, RunEvent&)>;
+
+// ---- the running application ---------------------------------------------------------------------
+
+// A shared handle to the running application; copyable and usable from any thread.
+class AppHandle {
+ public:
+  std::optional<Window> find_webview_window(std::string_view label) const;
+
+  // A managed state by type; the program stops when the type is not managed.
+  template <class T>
+  T& state() const;
+
+  const PackageInfo& package_info() const;
+  const Context& context() const;
+
+  // Delivers an event with a JSON payload to every webview labelled `label`.
+  Status emit_to(std::string_view label, std::string_view event, const Json& payload) const;
+
+  // Raises an exit request carrying `code`; unless prevented, the process ends with it.
+  void request_exit(int code) const;
+  // Raises an exit request with the restart code; unless prevented, the program starts again.
+  void restart() const;
+
+  // Runs `task` on the shell's worker pool; the caller does not wait.
+  void spawn(std::function<void()> task) const;
+  // Sends a closure to the main thread (at once when called there).
+  Status run_on_main(std::function<void()> fn) const;
+  bool on_main_thread() const;
+
+  // Opens the address with the system's URL opener and waits for its result.
+  Status open_in_browser(const std::string& url) const;
+
+  Status register_plugin(Plugin plugin) const;
+  // Makes `menu` the application menu.
+  Status set_menu(Menu menu) const;
+
+  explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+  const std::shared_ptr<AppCore>& core() const { return core_; }
+
+ private:
+  std::shared_ptr<std::any> state_any(std::type_index type) const;
+  std::shared_ptr<AppCore> core_;
+};
+
+using SetupHook = std::function<Status(const AppHandle&)>;
+using MenuEventHandler = std::function<void(const AppHandle&, const MenuEvent&)>;
+
+class Builder {
+ public:
+  Builder();
+  // Hands a state to the shell, which keeps it for the whole run and gives it to every command and
+  // handler that asks for its type.
+  template <class T>
+  Builder& manage(std::shared_ptr<T> state) {
+    return manage_any(std::type_index(typeid(T)), std::make_shared<std::any>(std::move(state)));
+  }
+  Builder& plugin(Plugin plugin);
+  Builder& invoke_handler(InvokeHandler handler);
+  Builder& setup(SetupHook hook);
+  Builder& on_menu_event(MenuEventHandler handler);
+
+  struct Parts;
+  std::shared_ptr<Parts> parts;
+
+ private:
+  Builder& manage_any(std::type_index type, std::shared_ptr<std::any> value);
+};
+
+class App {
+ public:
+  const AppHandle& handle() const { return handle_; }
+  // Runs the event loop on this thread: creates the configured windows, runs the set-up hook (an error
+  // of the hook is fatal), then delivers events. Returns the exit code once the loop has ended; the
+  // test back end returns at once after the set-up and lets the test drive the loop.
+  int run(RunEventHandler on_run_event);
+
+  explicit App(AppHandle handle) : handle_(std::move(handle)) {}
+
+ private:
+  AppHandle handle_;
+};
+
+// Builds the application from the builder and the context on the given platform back end.
+Result<App> build_app(Builder builder, Context context, std::unique_ptr<Platform> platform);
+
+// ---- templates -----------------------------------------------------------------------------------
+
+template <class T>
+T& AppHandle::state() const {
+  auto any = state_any(std::type_index(typeid(T)));
+  return *std::any_cast<std::shared_ptr<T>&>(*any);
+}
+
+template <class T>
+Result<std::shared_ptr<T>> Invocation::state(std::string_view name) const {
+  std::string error;
+  auto any = state_any(std::type_index(typeid(T)), name, &error);
+  if (!any) return fail(error);
+  return std::any_cast<std::shared_ptr<T>&>(*any);
+}
+
+}  // namespace shell

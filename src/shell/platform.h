@@ -1,0 +1,95 @@
+// What a platform back end implements for the shell (GTK + WebKitGTK, or the in-memory test back end).
+// Unless marked otherwise, every call happens on the main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/http.h"
+#include "shell/result.h"
+
+namespace shell {
+
+// A request to the local application origin, answered at once.
+struct LocalResponse {
+  int status = 200;
+  std::string content_type;
+  http::Headers headers;
+  std::string body;
+};
+
+// A request to the IPC endpoint "ipc://localhost/<command>" (POST, JSON body).
+struct IpcRequest {
+  std::string webview_label;  // the label of the webview that sent it (empty when unknown)
+  std::optional<std::string> page_url;  // the address that webview showed, when it could be read
+  std::string command;        // percent-decoded path without the leading "/"
+  std::string origin;         // the Origin header, when present
+  std::string body;
+};
+
+// The answer to one IPC request. May be called on any thread, exactly once; the back end finishes the
+// request on the main thread.
+using IpcResponder = std::function<void(int status, std::string content_type, std::string body)>;
+
+// What the back end calls on the portable shell. All on the main thread.
+class PlatformEvents {
+ public:
+  virtual ~PlatformEvents() = default;
+  // A close request on the window: true keeps it open.
+  virtual bool window_close_requested(const std::string& label) = 0;
+  virtual void window_destroyed(const std::string& label) = 0;
+  virtual void window_event(const std::string& label, WindowEvent::Kind kind) = 0;
+  virtual LocalResponse serve_local(const std::string& path) = 0;
+  virtual void ipc(IpcRequest request, IpcResponder respond) = 0;
+  virtual void menu_activated(const std::string& id) = 0;
+};
+
+struct NativeWindowSpec {
+  WindowConfig config;
+  std::string url;  // absolute address of the first page
+  std::vector<std::string> init_scripts;  // main frame, document start
+};
+
+class PlatformWindow {
+ public:
+  virtual ~PlatformWindow() = default;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void unminimize() = 0;
+  virtual void focus() = 0;
+  // Destroys the window without a close request; the back end then reports window_destroyed.
+  virtual void destroy() = 0;
+  virtual Status eval_script(const std::string& script) = 0;
+  virtual Result<std::string> current_url() = 0;
+  virtual Status navigate(const std::string& url) = 0;
+  virtual NativeWebview native() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Called once, before any window, with the application identifier and the shell's event sink.
+  virtual Status init(const Context& context, PlatformEvents* events) = 0;
+  virtual Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& spec) = 0;
+  // Any thread: runs `fn` on the main thread later, in the order posted. False when the loop is gone.
+  virtual bool post(std::function<void()> fn) = 0;
+  // Any thread.
+  virtual bool on_main_thread() const = 0;
+  // Runs the loop until quit(), calling `ready` once it runs. Returns the exit code. The test back end
+  // calls `ready` and returns at once.
+  virtual int run(std::function<void()> ready) = 0;
+  virtual void quit(int code) = 0;
+  virtual Status set_menu(const Menu& menu) = 0;
+  // Parses an accelerator of the "CmdOrCtrl+Q" form; std::nullopt when it cannot.
+  virtual std::optional<std::string> parse_accelerator(const std::string& text) = 0;
+  // Opens the address with the system's URL opener and waits for its result.
+  virtual Status open_uri(const std::string& url) = 0;
+  virtual Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) = 0;
+};
+
+
+}  // namespace shell
