@@ -61,7 +61,9 @@ class PlatformWindow {
   virtual void hide() = 0;
   virtual void unminimize() = 0;
   virtual void focus() = 0;
-  // Destroys the window without a close request; the back end then reports window_destroyed.
+  // Destroys the window without a close request; the back end then reports window_destroyed (it may do
+  // so from inside this call). After window_destroyed the shell calls nothing on the object but its
+  // destructor, which may come later.
   virtual void destroy() = 0;
   virtual Status eval_script(const std::string& script) = 0;
   virtual Result<std::string> current_url() = 0;
@@ -83,6 +85,9 @@ class Platform {
   // calls `ready` and returns at once.
   virtual int run(std::function<void()> ready) = 0;
   virtual void quit(int code) = 0;
+  // Ends the loop like quit(code) for a restart: once run() has returned, the shell starts the program
+  // again. Back ends that need nothing special keep this default.
+  virtual void quit_for_restart(int code) { quit(code); }
   virtual Status set_menu(const Menu& menu) = 0;
   // Parses an accelerator of the "CmdOrCtrl+Q" form; std::nullopt when it cannot.
   virtual std::optional<std::string> parse_accelerator(const std::string& text) = 0;

@@ -1,0 +1,168 @@
+// The in-memory back end of the shell, for unit tests without a display.
+//
+// It models what the GTK back end does and nothing more: windows that record the operations the shell
+// asks of them, webviews that record evaluated scripts and navigations, a manual event loop (closures
+// posted from any thread wait in a queue until the test pumps it), the IPC endpoint and the local page
+// server reached through the same PlatformEvents calls the GTK back end makes.
+//
+// Usage:
+//   auto platform = std::make_unique<shell::testing::TestPlatform>();
+//   shell::testing::TestControl control = platform->control();   // stays valid after the hand-over
+//   auto app = shell::build_app(std::move(builder), std::move(context), std::move(platform));
+//   app->run(on_run_event);     // creates the configured windows and runs the set-up hook, returns
+//   auto answer = control.invoke("control", "app_info");
+//
+// The main thread is the thread that constructed the TestPlatform; pump() and every TestControl call
+// that reaches the shell (close, choose_menu, invoke, serve, send_window_event) belong on it. Worker
+// threads may post while the test pumps.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/json.h"
+#include "shell/platform.h"
+
+namespace shell::testing {
+
+// What one window looked like and what was done with it. A snapshot: later changes do not show.
+struct WindowRecord {
+  NativeWindowSpec spec;          // as the shell asked for it
+  std::string label;
+  std::string url;                // what the webview reports as its current address
+  bool visible = false;
+  bool minimized = false;
+  bool focused = false;
+  bool destroyed = false;         // by the shell (destroy) or by a user close that went ahead
+  std::vector<std::string> ops;   // "show", "hide", "unminimize", "focus", "destroy", in order
+  std::vector<std::string> scripts;      // evaluated scripts, in order
+  std::vector<std::string> navigations;  // addresses given to navigate, in order
+};
+
+struct IpcAnswer {
+  int status = 0;
+  std::string content_type;
+  std::string body;
+  Json json() const;  // the body parsed (a discarded value when it is no JSON)
+};
+
+// One IPC request in flight. The answer becomes visible once the main thread has finished the request,
+// that is after pumping (as in the GTK back end, where the request is finished on the main thread).
+class IpcCall {
+ public:
+  bool answered() const;
+  std::optional<IpcAnswer> answer() const;
+
+  struct State;
+  explicit IpcCall(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+struct DialogInstall {
+  std::string webview_label;  // the webview the panels were installed through
+  DialogPanels panels;
+};
+
+struct Backend;
+
+// A cheap shared handle to the test back end's state; usable after the platform was handed over.
+class TestControl {
+ public:
+  // ---- event loop ----
+  // Runs the posted closures, including those posted while it runs, until the queue is empty.
+  // Returns how many ran.
+  size_t pump();
+  // Pumps, waiting for posts in between, until `done` holds or `limit` has passed. True when it held.
+  bool pump_until(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // How many posted closures wait to run.
+  size_t queued() const;
+
+  // ---- windows ----
+  // The newest window created with this label (destroyed ones included).
+  std::optional<WindowRecord> window(std::string_view label) const;
+  std::vector<WindowRecord> windows() const;  // every window, in creation order
+  // What the newest window with this label reports as its current address; a navigation sets it too.
+  void set_url(std::string_view label, std::string url);
+  // Makes reading the current address of that window fail (true) or work again (false).
+  void fail_url(std::string_view label, bool fail = true);
+  // Makes eval_script in that window fail (true) or work again (false).
+  void fail_eval(std::string_view label, bool fail = true);
+  // The user minimises the window (it loses the focus).
+  void minimize(std::string_view label);
+  // The user's close button. Returns true when the window stayed open.
+  bool close(std::string_view label);
+  // A window event other than a close request (moved, resized, focused ...).
+  void send_window_event(std::string_view label, WindowEvent::Kind kind);
+  // Makes create_window fail (true) or work again (false).
+  void fail_window_creation(bool fail = true);
+
+  // ---- menus ----
+  std::optional<Menu> menu() const;  // the menu last set
+  // The user chooses the menu item with this id (or presses its accelerator).
+  void choose_menu(const std::string& id);
+
+  // ---- IPC ----
+  // Sends an invocation from the webview labelled `label`, the way the GTK back end fills it: the
+  // webview's current address (none when reading it fails), the command, the Origin header, the body.
+  IpcCall send_ipc(std::string_view label, std::string command, const Json& args = Json::object(),
+                   std::string origin = {});
+  // The same with a raw request (any body, any page address).
+  IpcCall send_ipc_request(IpcRequest request);
+  // send_ipc, then pumps until the answer is there (std::nullopt when none came within `limit`).
+  std::optional<IpcAnswer> invoke(std::string_view label, std::string command,
+                                  const Json& args = Json::object(), std::string origin = {},
+                                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  // ---- local pages ----
+  // A request to the local application origin with this path ("/index.html").
+  LocalResponse serve(const std::string& path);
+
+  // ---- process ----
+  std::optional<int> exit_code() const;  // the code of Platform::quit, once called
+  bool restarted() const;                // the quit was one for a restart
+
+  // ---- system browser ----
+  std::vector<std::string> opened_uris() const;  // successful opens, in order
+  void fail_next_open();                          // the next open fails (and is not recorded)
+
+  // ---- dialog panels ----
+  std::vector<DialogInstall> dialog_installs() const;
+
+  explicit TestControl(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
+
+ private:
+  std::shared_ptr<Backend> backend_;
+};
+
+class TestPlatform final : public Platform {
+ public:
+  TestPlatform();
+  ~TestPlatform() override;
+
+  TestControl control() const { return TestControl(backend_); }
+
+  Status init(const Context& context, PlatformEvents* events) override;
+  Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& spec) override;
+  bool post(std::function<void()> fn) override;
+  bool on_main_thread() const override;
+  int run(std::function<void()> ready) override;
+  void quit(int code) override;
+  void quit_for_restart(int code) override;
+  Status set_menu(const Menu& menu) override;
+  std::optional<std::string> parse_accelerator(const std::string& text) override;
+  Status open_uri(const std::string& url) override;
+  Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) override;
+
+ private:
+  std::shared_ptr<Backend> backend_;
+};
+
+}  // namespace shell::testing
