@@ -1,0 +1,20 @@
+// The answer of `app_info`.
+#pragma once
+
+#include <string>
+
+#include "shell/json.h"
+
+namespace murel {
+
+struct AppInfo {
+  std::string version;
+  std::string environment = "Murel";
+  bool updater_ready = true;
+  bool acceptance_test = false;
+
+  // The members in the order version, environment, updater_ready, acceptance_test.
+  shell::OrderedJson to_json() const;
+};
+
+}  // namespace murel

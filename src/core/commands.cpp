@@ -1,0 +1,149 @@
+#include "core/commands.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/app_info.h"
+#include "core/labels.h"
+#include "core/settings.h"
+#include "core/state.h"
+#include "core/trusted_caller.h"
+#include "workspace/workspace_script.h"
+
+namespace murel {
+namespace {
+
+constexpr char kBrowserUnavailable[] = "Não foi possível abrir o navegador.";
+constexpr char kUpdateNoticeFailed[] = "Não foi possível mostrar o aviso de atualização.";
+
+// The shell's own answer for a command nobody handles.
+std::string command_not_found(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
+
+void answer(const shell::Invocation& invocation, const CommandResult& result) {
+  if (result.ok()) {
+    invocation.resolve(*result);
+  } else {
+    invocation.reject(shell::Json(result.error()));
+  }
+}
+
+using InlineBody = CommandResult (*)(const shell::Window&, const shell::AppHandle&);
+
+CommandResult open_devices_here(const shell::Window& window, const shell::AppHandle& app) {
+  return open_devices(window, app, app.state<Settings>().web_origin);
+}
+
+InlineBody inline_command(std::string_view name) {
+  if (name == "app_info") return &app_info;
+  if (name == "open_devices") return &open_devices_here;
+  if (name == "cancel_restart") return &cancel_restart;
+  if (name == "announce_update") return &announce_update;
+  return nullptr;
+}
+
+// The task commands, with whether each takes the `State` as its argument.
+struct TaskCommand {
+  std::string_view name;
+  bool takes_state;
+};
+constexpr TaskCommand kTaskCommands[] = {
+    {"login_start", true},
+    {"login_poll", true},
+    {"restore_session", true},
+    {"prepare_restart", false},
+};
+
+const TaskCommand* task_command(std::string_view name) {
+  for (const auto& command : kTaskCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+// Runs on a worker: takes the arguments in the table's order, checks the caller, then the body.
+void run_task_command(const shell::Invocation& invocation, const TaskCommand& command) {
+  auto window = invocation.window();
+  if (!window) return invocation.reject(shell::Json(window.error()));
+  auto app = invocation.app();
+  if (!app) return invocation.reject(shell::Json(app.error()));
+  if (command.takes_state) {
+    auto state = invocation.state<State>("state");
+    if (!state) return invocation.reject(shell::Json(state.error()));
+  }
+  if (auto trusted = check_trusted_caller(*window); !trusted) {
+    return invocation.reject(shell::Json(trusted.error()));
+  }
+  // The command's body is not part of this program yet, so it answers as a command that is missing.
+  invocation.reject(shell::Json(command_not_found(command.name)));
+}
+
+}  // namespace
+
+bool dispatch_command(shell::Invocation& invocation) {
+  const std::string& name = invocation.command();
+
+  if (InlineBody body = inline_command(name)) {
+    auto window = invocation.window();
+    if (!window) {
+      invocation.reject(shell::Json(window.error()));
+      return true;
+    }
+    auto app = invocation.app();
+    if (!app) {
+      invocation.reject(shell::Json(app.error()));
+      return true;
+    }
+    answer(invocation, body(*window, *app));
+    return true;
+  }
+
+  if (const TaskCommand* command = task_command(name)) {
+    auto app = invocation.app();
+    if (!app) {
+      invocation.reject(shell::Json(app.error()));
+      return true;
+    }
+    app->spawn([invocation, command] { run_task_command(invocation, *command); });
+    return true;
+  }
+
+  return false;
+}
+
+CommandResult app_info(const shell::Window& window, const shell::AppHandle& app) {
+  if (auto trusted = check_trusted_caller(window); !trusted) return std::move(trusted).take_error();
+  AppInfo info{.version = app.package_info().version.to_string()};
+  return info.to_json();
+}
+
+CommandResult open_devices(const shell::Window& window, const shell::AppHandle& app,
+                           std::string_view web_origin) {
+  if (auto trusted = check_trusted_caller(window); !trusted) return std::move(trusted).take_error();
+  if (!app.open_in_browser(std::string(web_origin) + "/desktop/devices")) {
+    return shell::fail(kBrowserUnavailable);
+  }
+  return shell::OrderedJson(nullptr);
+}
+
+CommandResult cancel_restart(const shell::Window& window, const shell::AppHandle& app) {
+  if (auto trusted = check_trusted_caller(window); !trusted) return std::move(trusted).take_error();
+  app.state<State>().update_in_progress.exchange(false);
+  return shell::OrderedJson(nullptr);
+}
+
+CommandResult announce_update(const shell::Window& window, const shell::AppHandle& app) {
+  if (auto trusted = check_trusted_caller(window); !trusted) return std::move(trusted).take_error();
+  // Set before anything can fail: every later page load of the workspace shows the button too.
+  app.state<State>().update_ready.exchange(true);
+  auto workspace = app.find_webview_window(kWorkspaceLabel);
+  if (!workspace) return shell::OrderedJson(nullptr);
+  std::string script(WORKSPACE_SCRIPT);
+  script += "\nwindow.MurelDesktop.showUpdate();";
+  if (!workspace->eval_script(std::move(script))) return shell::fail(kUpdateNoticeFailed);
+  return shell::OrderedJson(nullptr);
+}
+
+}  // namespace murel

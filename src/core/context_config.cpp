@@ -1,0 +1,81 @@
+#include "core/context_config.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "core/app_icon.h"
+#include "core/generated.h"
+#include "core/labels.h"
+
+namespace murel {
+namespace {
+
+shell::WindowConfig control_window_config() {
+  shell::WindowConfig window;
+  window.label = std::string(kControlLabel);
+  window.url = "index.html";
+  window.title = "Murel";
+  window.width = 440;
+  window.height = 520;
+  window.min_width = 360;
+  window.min_height = 420;
+  window.center = false;
+  window.visible = true;
+  window.focus = true;
+  window.resizable = window.maximizable = window.minimizable = window.closable = true;
+  window.decorations = true;
+  window.zoom_hotkeys = false;
+  return window;
+}
+
+// The update client's settings, built key by key.
+shell::Json updater_section(const Settings& settings) {
+  shell::Json section = shell::Json::object();
+  section["endpoints"] = shell::Json::array({settings.update_endpoint});
+  section["pubkey"] = settings.update_pubkey;
+  shell::Json windows = shell::Json::object();
+  windows["installMode"] = "passive";
+  section["windows"] = std::move(windows);
+  return section;
+}
+
+shell::Config config(const Settings& settings) {
+  shell::Config config;
+  config.product_name = "Murel";
+  config.version = std::string(kAppVersion);
+  config.identifier = "org.murel.desktop";
+  config.windows.push_back(control_window_config());
+  config.security.csp = std::string(kContentSecurityPolicy);
+  config.security.capabilities = {"control"};
+  config.frontend_dist = "../dist";
+  config.plugins["updater"] = updater_section(settings);
+  return config;
+}
+
+shell::PackageInfo package_info() {
+  auto version = shell::SemVer::parse(kAppVersion);
+  if (!version) throw std::runtime_error(version.error());
+  return shell::PackageInfo{
+      .name = "Murel",
+      .version = std::move(*version),
+      .authors = "",
+      .description = "",
+      .package_name = "murel-desktop",
+  };
+}
+
+}  // namespace
+
+shell::Context build_context(const Settings& settings, shell::PageTable pages) {
+  const IconPixels& icon = default_icon_pixels();
+  return shell::Context{
+      .config = config(settings),
+      .package = package_info(),
+      .default_icon = shell::Icon{.width = kIconSize, .height = kIconSize, .rgba = icon},
+      .pages = std::move(pages),
+      .permissions = generated::resolved_permissions(),
+  };
+}
+
+}  // namespace murel

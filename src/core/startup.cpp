@@ -1,0 +1,67 @@
+#include "core/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "core/app_menu.h"
+#include "core/commands.h"
+#include "core/context_config.h"
+#include "core/control_window.h"
+#include "core/generated.h"
+#include "core/state.h"
+#include "session/http_settings.h"
+
+namespace murel {
+namespace {
+
+[[noreturn]] void exit_fatal(const std::string& report) {
+  std::fwrite(report.data(), 1, report.size(), stderr);
+  std::fflush(stderr);
+  std::_Exit(kFatalExitStatus);
+}
+
+[[noreturn]] void exit_fatal(std::string_view message, const std::string& error) {
+  exit_fatal(std::string(message) + ": " + error + "\n");
+}
+
+}  // namespace
+
+StartupParts product_startup(Settings settings) {
+  StartupParts parts{.settings = std::move(settings), .client_settings = web_client_settings()};
+  parts.build_context = [settings = parts.settings] {
+    return build_context(settings, generated::embedded_pages());
+  };
+  return parts;
+}
+
+shell::App assemble_app(StartupParts parts, std::unique_ptr<shell::Platform> platform) {
+  auto client = shell::http::Client::create(std::move(parts.client_settings));
+  if (!client) exit_fatal("HTTPS client", client.error());
+
+  shell::Builder builder;
+  builder.manage(std::make_shared<State>(std::move(*client)));
+  builder.manage(std::make_shared<Settings>(parts.settings));
+  builder.plugin(shell::process_plugin());
+  builder.invoke_handler(dispatch_command);
+  builder.setup(setup_app);
+  builder.on_menu_event(handle_menu_event);
+
+  // The context is built on a thread of its own with a large stack; start-up waits for it at once.
+  auto context = shell::build_context_thread(kContextThreadName, parts.context_stack_bytes,
+                                             std::move(parts.build_context));
+  if (!context) exit_fatal("unable to create thread with 8MiB stack", context.error());
+  if (!context->has_value()) exit_fatal("the generated Shell `Context` panicked during creation\n");
+
+  auto app = shell::build_app(std::move(builder), std::move(**context), std::move(platform));
+  if (!app) exit_fatal("Murel desktop", app.error());
+  return std::move(*app);
+}
+
+int run_application(StartupParts parts, std::unique_ptr<shell::Platform> platform) {
+  shell::App app = assemble_app(std::move(parts), std::move(platform));
+  return app.run(handle_run_event);
+}
+
+}  // namespace murel
