@@ -140,9 +140,7 @@ CommandResult announce_update(const shell::Window& window, const shell::AppHandl
   app.state<State>().update_ready.exchange(true);
   auto workspace = app.find_webview_window(kWorkspaceLabel);
   if (!workspace) return shell::OrderedJson(nullptr);
-  std::string script(WORKSPACE_SCRIPT);
-  script += "\nwindow.MurelDesktop.showUpdate();";
-  if (!workspace->eval_script(std::move(script))) return shell::fail(kUpdateNoticeFailed);
+  if (!workspace->eval_script(show_update_script())) return shell::fail(kUpdateNoticeFailed);
   return shell::OrderedJson(nullptr);
 }
 
