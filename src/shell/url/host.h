@@ -1,0 +1,15 @@
+// The host parser of the URL standard and the host serialiser.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell::url_detail {
+
+// Parses `input` (valid UTF-8, not yet percent-decoded) and returns the serialised host: a domain, an
+// IPv4 address in dotted decimal, an IPv6 address in brackets, or an opaque host (`is_opaque`, the
+// host of a non-special URL). Nothing on failure.
+std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
+
+}  // namespace shell::url_detail

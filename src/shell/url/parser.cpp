@@ -1,0 +1,553 @@
+// The basic URL parser (no state override): a state machine over the UTF-8 bytes of the input. Every
+// decision looks at ASCII only; a non-ASCII code point is carried along as its bytes, which the
+// percent-encode sets always encode, so byte steps give the same result as code point steps.
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/url.h"
+#include "shell/url/host.h"
+#include "shell/url/percent.h"
+#include "shell/url/text.h"
+
+namespace shell {
+namespace {
+
+using namespace url_detail;
+
+enum class State {
+  kSchemeStart,
+  kScheme,
+  kNoScheme,
+  kSpecialRelativeOrAuthority,
+  kPathOrAuthority,
+  kRelative,
+  kRelativeSlash,
+  kSpecialAuthoritySlashes,
+  kSpecialAuthorityIgnoreSlashes,
+  kAuthority,
+  kHost,
+  kPort,
+  kFile,
+  kFileSlash,
+  kFileHost,
+  kPathStart,
+  kPath,
+  kOpaquePath,
+  kQuery,
+  kFragment,
+};
+
+constexpr int kEof = -1;
+
+// The URL record while it is built. A non-opaque path is kept serialised: each segment preceded by "/".
+struct Record {
+  std::string scheme;
+  bool special = false;
+  std::string username;
+  std::string password;
+  std::optional<std::string> host;
+  std::optional<uint16_t> port;
+  std::string path;
+  bool opaque_path = false;
+  std::optional<std::string> query;
+  std::optional<std::string> fragment;
+};
+
+// The special schemes and their default ports (0: none).
+struct SpecialScheme {
+  std::string_view name;
+  uint16_t default_port;
+};
+constexpr SpecialScheme kSpecialSchemes[] = {
+    {"ftp", 21}, {"file", 0}, {"http", 80}, {"https", 443}, {"ws", 80}, {"wss", 443},
+};
+
+const SpecialScheme* find_special(std::string_view scheme) {
+  for (const auto& s : kSpecialSchemes) {
+    if (s.name == scheme) return &s;
+  }
+  return nullptr;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_case(s, "%2e"); }
+
+bool is_double_dot_segment(std::string_view s) {
+  return s == ".." || equals_ignoring_case(s, ".%2e") || equals_ignoring_case(s, "%2e.") ||
+         equals_ignoring_case(s, "%2e%2e");
+}
+
+// Removes the last path segment, except the drive letter that is the only segment of a file URL.
+void shorten_path(Record& url) {
+  if (url.scheme == "file" && url.path.size() == 3 && url.path[0] == '/' &&
+      is_windows_drive_letter(std::string_view(url.path).substr(1), true)) {
+    return;
+  }
+  const size_t slash = url.path.rfind('/');
+  if (slash != std::string::npos) url.path.resize(slash);
+}
+
+void copy_authority(Record& url, const Url& base) {
+  url.username = base.username();
+  url.password = base.password();
+  url.host = base.has_host() ? std::optional<std::string>(base.host()) : std::nullopt;
+  url.port = base.port();
+}
+
+std::optional<std::string> copy_optional(std::optional<std::string_view> v) {
+  return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+}  // namespace
+
+class UrlParser {
+ public:
+  static std::optional<Url> parse(std::string_view input, const Url* base);
+
+ private:
+  static std::optional<Url> serialize(const Record& url);
+};
+
+std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base) {
+  std::string storage;
+  const std::string_view in = prepare_input(raw_input, storage);
+  const auto n = static_cast<std::ptrdiff_t>(in.size());
+
+  Record url;
+  std::string buffer;
+  bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
+  State state = State::kSchemeStart;
+
+  // The code point after the current one (kEof past the end).
+  auto next = [&](std::ptrdiff_t p) -> int {
+    return p + 1 < n ? static_cast<unsigned char>(in[static_cast<size_t>(p + 1)]) : kEof;
+  };
+  auto rest = [&](std::ptrdiff_t p) { return in.substr(static_cast<size_t>(p)); };
+  auto set_scheme = [&](std::string_view scheme) {
+    url.scheme = scheme;
+    url.special = find_special(url.scheme) != nullptr;
+  };
+
+  for (std::ptrdiff_t p = 0;; ++p) {
+    const int c = p < n ? static_cast<unsigned char>(in[static_cast<size_t>(p)]) : kEof;
+    switch (state) {
+      case State::kSchemeStart:
+        if (c != kEof && is_ascii_alpha(static_cast<unsigned char>(c))) {
+          buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(c))));
+          state = State::kScheme;
+        } else {
+          state = State::kNoScheme;
+          --p;
+        }
+        break;
+
+      case State::kScheme:
+        if (c != kEof && (is_ascii_alphanumeric(static_cast<unsigned char>(c)) || c == '+' || c == '-' ||
+                          c == '.')) {
+          buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(c))));
+        } else if (c == ':') {
+          set_scheme(buffer);
+          buffer.clear();
+          if (url.scheme == "file") {
+            state = State::kFile;
+          } else if (url.special && base && base->scheme() == url.scheme) {
+            state = State::kSpecialRelativeOrAuthority;
+          } else if (url.special) {
+            state = State::kSpecialAuthoritySlashes;
+          } else if (next(p) == '/') {
+            state = State::kPathOrAuthority;
+            ++p;
+          } else {
+            url.opaque_path = true;
+            state = State::kOpaquePath;
+          }
+        } else {
+          // No scheme after all: start over from the first code point.
+          buffer.clear();
+          state = State::kNoScheme;
+          p = -1;
+        }
+        break;
+
+      case State::kNoScheme:
+        if (!base || (base->has_opaque_path() && c != '#')) return std::nullopt;
+        if (base->has_opaque_path()) {
+          set_scheme(base->scheme());
+          url.path = base->path();
+          url.opaque_path = true;
+          url.query = copy_optional(base->query());
+          url.fragment.emplace();
+          state = State::kFragment;
+        } else if (base->scheme() != "file") {
+          state = State::kRelative;
+          --p;
+        } else {
+          state = State::kFile;
+          --p;
+        }
+        break;
+
+      case State::kSpecialRelativeOrAuthority:
+        if (c == '/' && next(p) == '/') {
+          state = State::kSpecialAuthorityIgnoreSlashes;
+          ++p;
+        } else {
+          state = State::kRelative;
+          --p;
+        }
+        break;
+
+      case State::kPathOrAuthority:
+        if (c == '/') {
+          state = State::kAuthority;
+        } else {
+          state = State::kPath;
+          --p;
+        }
+        break;
+
+      case State::kRelative:
+        set_scheme(base->scheme());
+        if (c == '/' || (url.special && c == '\\')) {
+          state = State::kRelativeSlash;
+        } else {
+          copy_authority(url, *base);
+          url.path = base->path();
+          url.query = copy_optional(base->query());
+          if (c == '?') {
+            url.query.emplace();
+            state = State::kQuery;
+          } else if (c == '#') {
+            url.fragment.emplace();
+            state = State::kFragment;
+          } else if (c != kEof) {
+            url.query.reset();
+            shorten_path(url);
+            state = State::kPath;
+            --p;
+          }
+        }
+        break;
+
+      case State::kRelativeSlash:
+        if (url.special && (c == '/' || c == '\\')) {
+          state = State::kSpecialAuthorityIgnoreSlashes;
+        } else if (c == '/') {
+          state = State::kAuthority;
+        } else {
+          copy_authority(url, *base);
+          state = State::kPath;
+          --p;
+        }
+        break;
+
+      case State::kSpecialAuthoritySlashes:
+        state = State::kSpecialAuthorityIgnoreSlashes;
+        if (c == '/' && next(p) == '/') {
+          ++p;
+        } else {
+          --p;
+        }
+        break;
+
+      case State::kSpecialAuthorityIgnoreSlashes:
+        if (c != '/' && c != '\\') {
+          state = State::kAuthority;
+          --p;
+        }
+        break;
+
+      case State::kAuthority:
+        if (c == '@') {
+          if (at_sign_seen) buffer.insert(0, "%40");
+          at_sign_seen = true;
+          for (char b : buffer) {
+            if (b == ':' && !password_token_seen) {
+              password_token_seen = true;
+              continue;
+            }
+            append_encoded(static_cast<unsigned char>(b), kUserinfoSet,
+                           password_token_seen ? url.password : url.username);
+          }
+          buffer.clear();
+        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url.special && c == '\\')) {
+          if (at_sign_seen && buffer.empty()) return std::nullopt;
+          p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
+          buffer.clear();
+          state = State::kHost;
+        } else {
+          buffer.push_back(static_cast<char>(c));
+        }
+        break;
+
+      case State::kHost:
+        if (c == ':' && !inside_brackets) {
+          if (buffer.empty()) return std::nullopt;
+          auto host = url_detail::parse_host(buffer, !url.special);
+          if (!host) return std::nullopt;
+          url.host = std::move(*host);
+          buffer.clear();
+          state = State::kPort;
+        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url.special && c == '\\')) {
+          --p;
+          if (url.special && buffer.empty()) return std::nullopt;
+          auto host = url_detail::parse_host(buffer, !url.special);
+          if (!host) return std::nullopt;
+          url.host = std::move(*host);
+          buffer.clear();
+          state = State::kPathStart;
+        } else {
+          if (c == '[') inside_brackets = true;
+          if (c == ']') inside_brackets = false;
+          buffer.push_back(static_cast<char>(c));
+        }
+        break;
+
+      case State::kPort:
+        if (c != kEof && is_ascii_digit(static_cast<unsigned char>(c))) {
+          buffer.push_back(static_cast<char>(c));
+        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url.special && c == '\\')) {
+          if (!buffer.empty()) {
+            uint32_t port = 0;
+            for (char d : buffer) {
+              port = port * 10 + static_cast<uint32_t>(d - '0');
+              if (port > 65535) return std::nullopt;
+            }
+            const SpecialScheme* special = find_special(url.scheme);
+            if (special && special->default_port != 0 && port == special->default_port) {
+              url.port.reset();
+            } else {
+              url.port = static_cast<uint16_t>(port);
+            }
+            buffer.clear();
+          }
+          state = State::kPathStart;
+          --p;
+        } else {
+          return std::nullopt;
+        }
+        break;
+
+      case State::kFile:
+        set_scheme("file");
+        url.host.emplace();
+        if (c == '/' || c == '\\') {
+          state = State::kFileSlash;
+        } else if (base && base->scheme() == "file") {
+          url.host = base->has_host() ? std::optional<std::string>(base->host()) : std::nullopt;
+          url.path = base->path();
+          url.query = copy_optional(base->query());
+          if (c == '?') {
+            url.query.emplace();
+            state = State::kQuery;
+          } else if (c == '#') {
+            url.fragment.emplace();
+            state = State::kFragment;
+          } else if (c != kEof) {
+            url.query.reset();
+            if (!starts_with_windows_drive_letter(rest(p))) {
+              shorten_path(url);
+            } else {
+              url.path.clear();
+            }
+            state = State::kPath;
+            --p;
+          }
+        } else {
+          state = State::kPath;
+          --p;
+        }
+        break;
+
+      case State::kFileSlash:
+        if (c == '/' || c == '\\') {
+          state = State::kFileHost;
+        } else {
+          if (base && base->scheme() == "file") {
+            url.host = base->has_host() ? std::optional<std::string>(base->host()) : std::nullopt;
+            const std::string_view base_path = base->path();
+            if (!starts_with_windows_drive_letter(rest(p)) && base_path.size() >= 3 && base_path[0] == '/' &&
+                is_windows_drive_letter(base_path.substr(1, 2), true) &&
+                (base_path.size() == 3 || base_path[3] == '/')) {
+              url.path.append(base_path.substr(0, 3));
+            }
+          }
+          state = State::kPath;
+          --p;
+        }
+        break;
+
+      case State::kFileHost:
+        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+          --p;
+          if (is_windows_drive_letter(buffer)) {
+            // The drive letter quirk: the buffer is kept and becomes the first path segment.
+            state = State::kPath;
+          } else if (buffer.empty()) {
+            url.host.emplace();
+            state = State::kPathStart;
+          } else {
+            auto host = url_detail::parse_host(buffer, false);
+            if (!host) return std::nullopt;
+            if (*host == "localhost") host->clear();
+            url.host = std::move(*host);
+            buffer.clear();
+            state = State::kPathStart;
+          }
+        } else {
+          buffer.push_back(static_cast<char>(c));
+        }
+        break;
+
+      case State::kPathStart:
+        if (url.special) {
+          state = State::kPath;
+          if (c != '/' && c != '\\') --p;
+        } else if (c == '?') {
+          url.query.emplace();
+          state = State::kQuery;
+        } else if (c == '#') {
+          url.fragment.emplace();
+          state = State::kFragment;
+        } else if (c != kEof) {
+          state = State::kPath;
+          if (c != '/') --p;
+        }
+        break;
+
+      case State::kPath: {
+        const bool slash = c == '/' || (url.special && c == '\\');
+        if (c == kEof || slash || c == '?' || c == '#') {
+          if (is_double_dot_segment(buffer)) {
+            shorten_path(url);
+            if (!slash) url.path.push_back('/');
+          } else if (is_single_dot_segment(buffer)) {
+            if (!slash) url.path.push_back('/');
+          } else {
+            if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
+            url.path.push_back('/');
+            url.path.append(buffer);
+          }
+          buffer.clear();
+          if (c == '?') {
+            url.query.emplace();
+            state = State::kQuery;
+          } else if (c == '#') {
+            url.fragment.emplace();
+            state = State::kFragment;
+          }
+        } else {
+          append_encoded(static_cast<unsigned char>(c), kPathSet, buffer);
+        }
+        break;
+      }
+
+      case State::kOpaquePath:
+        if (c == '?') {
+          url.query.emplace();
+          state = State::kQuery;
+        } else if (c == '#') {
+          url.fragment.emplace();
+          state = State::kFragment;
+        } else if (c == ' ') {
+          // A space right before the query or fragment is encoded so that it cannot be lost at the end.
+          const int after = next(p);
+          url.path.append(after == '?' || after == '#' ? "%20" : " ");
+        } else if (c != kEof) {
+          append_encoded(static_cast<unsigned char>(c), kC0ControlSet, url.path);
+        }
+        break;
+
+      case State::kQuery:
+        if (c == '#') {
+          url.fragment.emplace();
+          state = State::kFragment;
+        } else if (c != kEof) {
+          append_encoded(static_cast<unsigned char>(c), url.special ? kSpecialQuerySet : kQuerySet, *url.query);
+        }
+        break;
+
+      case State::kFragment:
+        if (c != kEof) append_encoded(static_cast<unsigned char>(c), kFragmentSet, *url.fragment);
+        break;
+    }
+    if (p >= n) break;
+  }
+  return serialize(url);
+}
+
+std::optional<Url> UrlParser::serialize(const Record& url) {
+  Url out;
+  std::string& h = out.href_;
+  h.reserve(url.scheme.size() + url.username.size() + url.password.size() + (url.host ? url.host->size() : 0) +
+            url.path.size() + (url.query ? url.query->size() : 0) + (url.fragment ? url.fragment->size() : 0) +
+            16);
+  auto here = [&] { return static_cast<uint32_t>(h.size()); };
+
+  h.append(url.scheme);
+  out.scheme_end_ = here();
+  h.push_back(':');
+  if (url.host) {
+    h.append("//");
+    out.username_begin_ = here();
+    h.append(url.username);
+    out.username_end_ = here();
+    if (!url.password.empty()) {
+      h.push_back(':');
+      out.password_begin_ = here();
+      h.append(url.password);
+    } else {
+      out.password_begin_ = here();
+    }
+    out.password_end_ = here();
+    if (!url.username.empty() || !url.password.empty()) h.push_back('@');
+    out.has_host_ = true;
+    out.host_begin_ = here();
+    h.append(*url.host);
+    out.host_end_ = here();
+    if (url.port) {
+      h.push_back(':');
+      h.append(std::to_string(*url.port));
+    }
+  } else {
+    out.username_begin_ = out.username_end_ = out.password_begin_ = out.password_end_ = here();
+    out.host_begin_ = out.host_end_ = here();
+    // A path that begins with an empty segment would read as an authority: "/." keeps it a path.
+    if (!url.opaque_path && url.path.size() > 1 && url.path[0] == '/' && url.path[1] == '/') h.append("/.");
+  }
+  out.port_ = url.port;
+  out.opaque_path_ = url.opaque_path;
+  out.path_begin_ = here();
+  h.append(url.path);
+  out.path_end_ = here();
+  if (url.query) {
+    h.push_back('?');
+    out.query_begin_ = here();
+    h.append(*url.query);
+  }
+  if (url.fragment) {
+    h.push_back('#');
+    out.fragment_begin_ = here();
+    h.append(*url.fragment);
+  }
+  if (h.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  return out;
+}
+
+Result<Url> Url::parse(std::string_view input, const Url* base) {
+  auto url = UrlParser::parse(input, base);
+  if (!url) return fail("Endereço inválido.");
+  return std::move(*url);
+}
+
+}  // namespace shell
