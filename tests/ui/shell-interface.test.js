@@ -1,0 +1,157 @@
+import { test, describe } from "node:test";
+import assert from "node:assert/strict";
+import { JSDOM } from "jsdom";
+import { createShell } from "../../ui/shell/index.js";
+import { UpdateFlow } from "../../ui/update-flow/index.js";
+
+// A window whose fetch answers every IPC request with `reply(url, init)`: { status, body }.
+function shellWindow(reply) {
+  const { window } = new JSDOM("", { url: "http://shell.localhost/index.html", runScripts: "outside-only" });
+  const requests = [];
+  window.fetch = async (url, init) => {
+    requests.push({ url, init });
+    const { status, body } = reply(url, init);
+    return { status, text: async () => body };
+  };
+  return { window, requests, shell: createShell(window) };
+}
+
+describe("invoke", () => {
+  test("posts the arguments as JSON text to the command's address", async () => {
+    const { shell, requests } = shellWindow(() => ({ status: 200, body: '{"version":"0.3.1"}' }));
+    assert.deepEqual(await shell.invoke("app_info"), { version: "0.3.1" });
+    await shell.invoke("plugin:updater|check", { timeout: 25000 });
+    assert.deepEqual(
+      requests.map(({ url, init }) => [url, init.method, init.headers["Content-Type"], init.body]),
+      [
+        ["ipc://localhost/app_info", "POST", "application/json", "{}"],
+        ["ipc://localhost/plugin%3Aupdater%7Ccheck", "POST", "application/json", '{"timeout":25000}'],
+      ]
+    );
+    assert.ok(requests.every(({ init }) => typeof init.body === "string"));
+  });
+
+  const answers = [
+    ["a JSON null", 200, "null", "resolves", null],
+    ["a text", 200, '"connected"', "resolves", "connected"],
+    ["a refusal", 400, '"Command app_info not allowed by ACL"', "rejects", "Command app_info not allowed by ACL"],
+    ["a command's failure", 500, '"Janela indisponível."', "rejects", "Janela indisponível."],
+    ["a non-JSON failure body", 500, "boom", "rejects", "boom"],
+  ];
+  for (const [name, status, body, outcome, value] of answers) {
+    test(`${name} (status ${status}) ${outcome} with the parsed value`, async () => {
+      const { shell } = shellWindow(() => ({ status, body }));
+      const result = shell.invoke("restore_session");
+      if (outcome === "resolves") {
+        assert.equal(await result, value);
+      } else {
+        await assert.rejects(result, (rejection) => rejection === value);
+      }
+    });
+  }
+});
+
+describe("events", () => {
+  function eventWindow() {
+    let nextEventId = 40;
+    return shellWindow((url, init) => {
+      const command = decodeURIComponent(url.slice("ipc://localhost/".length));
+      if (command === "plugin:event|listen") {
+        return { status: 200, body: String(nextEventId++) };
+      }
+      if (command === "plugin:event|unlisten") {
+        return { status: 200, body: "null" };
+      }
+      return { status: 500, body: JSON.stringify(`Command ${command} not found`) };
+    });
+  }
+
+  test("a dispatched event reaches every handler registered for it, with its event id", async () => {
+    const { window, shell, requests } = eventWindow();
+    const seen = [];
+    await shell.listen("workspace-access", (event) => seen.push(["first", event]));
+    await shell.listen("workspace-access", (event) => seen.push(["second", event]));
+    await shell.listen("other", (event) => seen.push(["other", event]));
+    const handlers = requests.map(({ init }) => JSON.parse(init.body));
+    assert.deepEqual(handlers[0], { event: "workspace-access", target: { kind: "Any" }, handler: handlers[0].handler });
+    assert.notEqual(handlers[0].handler, handlers[1].handler);
+
+    const text = 'Aviso com "aspas", \\ e\nquebra';
+    window.eval(`window.__shellDispatch(${JSON.stringify({ event: "workspace-access", payload: text })});`);
+    assert.deepEqual(seen, [
+      ["first", { event: "workspace-access", id: 40, payload: text }],
+      ["second", { event: "workspace-access", id: 41, payload: text }],
+    ]);
+  });
+
+  test("unlisten stops the handler and tells the shell", async () => {
+    const { window, shell, requests } = eventWindow();
+    const seen = [];
+    const stop = await shell.listen("workspace-access", (event) => seen.push(event.payload));
+    await stop();
+    assert.deepEqual(JSON.parse(requests.at(-1).init.body), { event: "workspace-access", eventId: 40 });
+    window.__shellDispatch({ event: "workspace-access", payload: "x" });
+    assert.deepEqual(seen, []);
+  });
+
+  test("a failed registration rejects and leaves no handler behind", async () => {
+    const { window, shell } = shellWindow(() => ({ status: 400, body: '"Command plugin:event|listen not allowed by ACL"' }));
+    const seen = [];
+    await assert.rejects(shell.listen("workspace-access", (event) => seen.push(event)), (r) =>
+      r === "Command plugin:event|listen not allowed by ACL"
+    );
+    window.__shellDispatch({ event: "workspace-access", payload: "x" });
+    assert.deepEqual(seen, []);
+  });
+
+  test("the dispatch entry cannot be replaced by the page", () => {
+    const { window } = eventWindow();
+    const dispatch = window.__shellDispatch;
+    assert.throws(() => window.eval('"use strict"; window.__shellDispatch = function () {};'), window.TypeError);
+    assert.equal(window.__shellDispatch, dispatch);
+  });
+});
+
+describe("UpdateFlow", () => {
+  function flow(failAt) {
+    const steps = [];
+    const step = (name) => async () => {
+      steps.push(name);
+      if (name === failAt) {
+        throw `falhou: ${name}`;
+      }
+    };
+    const states = [];
+    const updateFlow = new UpdateFlow({
+      prepare: step("prepare"),
+      install: step("install"),
+      restart: step("restart"),
+      changed: (state) => states.push(state),
+    });
+    return { updateFlow, steps, states };
+  }
+
+  test("apply does nothing unless an update is ready", async () => {
+    const { updateFlow, steps, states } = flow();
+    await updateFlow.apply();
+    assert.deepEqual([updateFlow.state, steps, states], ["idle", [], []]);
+  });
+
+  for (const failAt of ["prepare", "install", "restart"]) {
+    test(`a failing ${failAt} returns to ready and passes the failure on`, async () => {
+      const { updateFlow, steps, states } = flow(failAt);
+      updateFlow.ready();
+      await assert.rejects(updateFlow.apply(), (failure) => failure === `falhou: ${failAt}`);
+      const all = ["prepare", "install", "restart"];
+      assert.deepEqual(steps, all.slice(0, all.indexOf(failAt) + 1));
+      assert.deepEqual(states, ["ready", "installing", "ready"]);
+    });
+  }
+
+  test("works without a change handler", async () => {
+    const updateFlow = new UpdateFlow({ prepare: async () => {}, install: async () => {}, restart: async () => {} });
+    updateFlow.ready();
+    await updateFlow.apply();
+    assert.equal(updateFlow.state, "installing");
+  });
+});
