@@ -8,7 +8,9 @@
 
 #include <any>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +32,10 @@ inline constexpr std::string_view kLocalHost = "localhost";
 inline constexpr std::string_view kLocalHttpHost = "shell.localhost";  // http://shell.localhost/...
 // Whether scheme and host (as a parsed URL gives them) name the local application origin.
 bool is_local_origin(std::string_view scheme, std::string_view host);
+// The shell's own version.
+inline constexpr std::string_view kShellVersion = "0.1.0";
+// The exit code that an exit request raised by AppHandle::restart carries.
+inline constexpr int kRestartExitCode = 0x7fffffff;
 
 class Platform;
 class AppCore;
@@ -106,6 +112,7 @@ class Invocation {
  public:
   const std::string& command() const;
   const Json& args() const;
+  const std::string& webview_label() const;  // the label of the calling webview
 
   Result<Window> window() const;  // the calling webview's window
   Result<AppHandle> app() const;  // the running application
@@ -195,8 +202,11 @@ class AppHandle {
   const PackageInfo& package_info() const;
   const Context& context() const;
 
-  // Delivers an event with a JSON payload to every webview labelled `label`.
+  // Delivers an event with a JSON payload to every webview labelled `label` that listens for it
+  // (success, and nothing evaluated, when none does).
   Status emit_to(std::string_view label, std::string_view event, const Json& payload) const;
+  // Delivers an event to every webview that listens for it.
+  Status emit(std::string_view event, const Json& payload) const;
 
   // Raises an exit request carrying `code`; unless prevented, the process ends with it.
   void request_exit(int code) const;
@@ -213,6 +223,21 @@ class AppHandle {
   Status open_in_browser(const std::string& url) const;
 
   Status register_plugin(Plugin plugin) const;
+
+  // Objects held for pages under numeric resource ids (released by the page's resources|close).
+  template <class T>
+  uint32_t add_resource(std::shared_ptr<T> resource) const {
+    return add_resource_any(std::any(std::move(resource)));
+  }
+  // The resource with this id when it holds a T; nullptr otherwise.
+  template <class T>
+  std::shared_ptr<T> resource(uint32_t rid) const {
+    std::any held = resource_any(rid);
+    auto* typed = std::any_cast<std::shared_ptr<T>>(&held);
+    return typed ? *typed : nullptr;
+  }
+  // Releases the resource; false when the id is unknown.
+  bool close_resource(uint32_t rid) const;
   // Makes `menu` the application menu.
   Status set_menu(Menu menu) const;
 
@@ -221,6 +246,8 @@ class AppHandle {
 
  private:
   std::shared_ptr<std::any> state_any(std::type_index type) const;
+  uint32_t add_resource_any(std::any resource) const;
+  std::any resource_any(uint32_t rid) const;
   std::shared_ptr<AppCore> core_;
 };
 
@@ -252,14 +279,20 @@ class App {
  public:
   const AppHandle& handle() const { return handle_; }
   // Runs the event loop on this thread: creates the configured windows, runs the set-up hook (an error
-  // of the hook is fatal), then delivers events. Returns the exit code once the loop has ended; the
-  // test back end returns at once after the set-up and lets the test drive the loop.
+  // of the hook is fatal: its message goes to stderr and the loop ends with status 101), then delivers
+  // events. Returns the exit status once the loop has ended (after an accepted restart it starts the
+  // program again instead and returns only when that fails); the caller exits with it. The test back
+  // end returns at once after the set-up and lets the test drive the loop.
   int run(RunEventHandler on_run_event);
 
   explicit App(AppHandle handle) : handle_(std::move(handle)) {}
 
  private:
+  friend Result<App> build_app(Builder builder, Context context, std::unique_ptr<Platform> platform);
   AppHandle handle_;
+  // Shared by the copies of this App; the last one to go shuts the shell down (windows, handlers and
+  // workers released), which breaks the cycles between the shell and the handlers it holds.
+  std::shared_ptr<void> lifetime_;
 };
 
 // Builds the application from the builder and the context on the given platform back end.

@@ -1,0 +1,258 @@
+#include "shell/app_core.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "shell/local_pages.h"
+#include "shell/main_thread.h"
+
+namespace shell {
+namespace {
+
+// Enough workers that tasks which block for long (waiting for a page's answer, a slow network) leave
+// room for the others.
+constexpr size_t kWorkerThreads = 8;
+
+std::string read_executable_path() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+// The first page of a configured window: a page of the local origin, or an absolute address as given.
+std::string window_start_url(const std::string& url) {
+  if (url.find("://") != std::string::npos) return url;
+  std::string path = url;
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + path;
+}
+
+void fatal_start(Platform& platform, const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  platform.quit(101);
+}
+
+}  // namespace
+
+AppCore::AppCore(Builder::Parts parts, Context context, std::unique_ptr<Platform> platform)
+    : platform_(std::move(platform)),
+      context_(std::move(context)),
+      parts_(std::move(parts)),
+      executable_(read_executable_path()),
+      pool_(kWorkerThreads) {}
+
+AppCore::~AppCore() { shutdown(); }
+
+void AppCore::start() {
+  for (const WindowConfig& config : context_.config.windows) {
+    if (auto window = create_window(config); !window) {
+      fatal_start(*platform_, "Não foi possível criar a janela " + config.label + ": " + window.error());
+      return;
+    }
+  }
+  if (parts_.setup) {
+    Status status = [&]() -> Status {
+      try {
+        return parts_.setup(handle());
+      } catch (const std::exception& e) {
+        return fail(e.what());
+      } catch (...) {
+        return fail("falha desconhecida");
+      }
+    }();
+    if (!status) {
+      fatal_start(*platform_, status.error());
+      return;
+    }
+  }
+  RunEvent ready;
+  ready.kind = RunEvent::Kind::ready;
+  if (run_handler_) run_handler_(handle(), ready);
+}
+
+void AppCore::shutdown() {
+  pool_.stop();
+  std::map<std::string, std::shared_ptr<Window::Impl>, std::less<>> windows;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows.swap(windows_);
+  }
+  for (auto& [label, window] : windows) {
+    window->alive = false;
+    std::vector<WindowEventHandler> handlers;
+    {
+      std::lock_guard lock(window->handlers_mutex);
+      handlers.swap(window->handlers);
+    }
+    window->native.reset();
+  }
+  {
+    std::map<std::string, Plugin, std::less<>> plugins;
+    std::lock_guard lock(plugins_mutex_);
+    plugins.swap(plugins_);
+  }
+  events_.clear();
+  resources_.clear();
+  run_handler_ = nullptr;
+  parts_.invoke_handler = nullptr;
+  parts_.setup = nullptr;
+  parts_.menu_handler = nullptr;
+}
+
+Result<Window> AppCore::create_window(const WindowConfig& config) {
+  if (find_window(config.label)) return fail("Já existe uma janela " + config.label + ".");
+  NativeWindowSpec spec;
+  spec.config = config;
+  spec.url = window_start_url(config.url);
+  auto native = platform_->create_window(spec);
+  if (!native) return std::move(native).take_error();
+  auto impl = std::make_shared<Window::Impl>();
+  impl->label = config.label;
+  impl->core = weak_from_this();
+  impl->native = std::move(native.value());
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_[config.label] = impl;
+  }
+  return Window(std::move(impl));
+}
+
+std::shared_ptr<Window::Impl> AppCore::find_window(std::string_view label) const {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+void AppCore::request_exit(std::optional<int> code, bool restart) {
+  if (!platform_->on_main_thread()) {
+    platform_->post([weak = weak_from_this(), code, restart] {
+      if (auto self = weak.lock()) self->request_exit(code, restart);
+    });
+    return;
+  }
+  if (exiting_) return;
+  RunEvent request;
+  request.kind = RunEvent::Kind::exit_requested;
+  request.exit_code = code;
+  if (run_handler_) run_handler_(handle(), request);
+  if (request.exit_prevented) return;
+
+  exiting_ = true;
+  RunEvent exit;
+  exit.kind = RunEvent::Kind::exit;
+  exit.exit_code = code.value_or(0);
+  if (run_handler_) run_handler_(handle(), exit);
+  if (restart) {
+    restart_pending_ = true;
+    platform_->quit_for_restart(*exit.exit_code);
+  } else {
+    platform_->quit(*exit.exit_code);
+  }
+}
+
+std::shared_ptr<std::any> AppCore::find_state(std::type_index type) const {
+  auto it = parts_.states.find(type);
+  return it == parts_.states.end() ? nullptr : it->second;
+}
+
+Status AppCore::add_plugin(Plugin plugin) {
+  std::lock_guard lock(plugins_mutex_);
+  if (plugin.name.empty()) return fail("Um plug-in precisa de um nome.");
+  if (plugins_.count(plugin.name) != 0) return fail("O plug-in " + plugin.name + " já está registrado.");
+  std::string name = plugin.name;
+  plugins_.emplace(std::move(name), std::move(plugin));
+  return ok();
+}
+
+std::function<void(Invocation&)> AppCore::find_plugin_command(std::string_view plugin,
+                                                             std::string_view command) const {
+  std::lock_guard lock(plugins_mutex_);
+  auto it = plugins_.find(plugin);
+  if (it == plugins_.end()) return nullptr;
+  auto cmd = it->second.commands.find(std::string(command));
+  return cmd == it->second.commands.end() ? nullptr : cmd->second;
+}
+
+Status AppCore::set_menu(Menu menu) {
+  return call_on_main<void>(*platform_, [weak = weak_from_this(), menu = std::move(menu)]() -> Status {
+    auto self = weak.lock();
+    if (!self) return loop_gone_error();
+    Status status = self->platform_->set_menu(menu);
+    if (status) self->menu_ = menu;  // the menu set before is released
+    return status;
+  });
+}
+
+void AppCore::deliver_window_event(const std::shared_ptr<Window::Impl>& window, WindowEvent& event) {
+  std::vector<WindowEventHandler> handlers;
+  {
+    std::lock_guard lock(window->handlers_mutex);
+    handlers = window->handlers;
+  }
+  for (auto& handler : handlers) {
+    try {
+      handler(event);
+    } catch (...) {
+      // A handler has nobody to report to; the others still run.
+    }
+  }
+}
+
+bool AppCore::window_close_requested(const std::string& label) {
+  auto window = find_window(label);
+  if (!window) return false;
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::close_requested;
+  deliver_window_event(window, event);
+  return event.close_prevented;
+}
+
+void AppCore::window_destroyed(const std::string& label) {
+  std::shared_ptr<Window::Impl> window;
+  bool none_left = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    window = it->second;
+    windows_.erase(it);
+    none_left = windows_.empty();
+  }
+  window->alive = false;
+  events_.forget(label);
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::destroyed;
+  deliver_window_event(window, event);
+  {
+    std::vector<WindowEventHandler> released;
+    std::lock_guard lock(window->handlers_mutex);
+    released.swap(window->handlers);
+  }
+  // The last window is gone: the application would end, unless the run-event handler keeps it.
+  if (none_left) request_exit(std::nullopt, false);
+}
+
+void AppCore::window_event(const std::string& label, WindowEvent::Kind kind) {
+  auto window = find_window(label);
+  if (!window) return;
+  WindowEvent event;
+  event.kind = kind;
+  deliver_window_event(window, event);
+}
+
+LocalResponse AppCore::serve_local(const std::string& path) {
+  return serve_local_page(context_.pages, context_.config.security.csp, path);
+}
+
+void AppCore::menu_activated(const std::string& id) {
+  if (!parts_.menu_handler) return;
+  try {
+    parts_.menu_handler(handle(), MenuEvent{id});
+  } catch (...) {
+    // The menu handler reports nothing.
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,77 @@
+// Every invocation from a page: who may call what, then the plug-in command or the invoke handler.
+#include <exception>
+
+#include "shell/acl.h"
+#include "shell/app_core.h"
+#include "shell/url.h"
+
+namespace shell {
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+bool page_is_local(const std::optional<std::string>& page_url) {
+  if (!page_url) return false;
+  auto url = Url::parse(*page_url);
+  return url.ok() && url->has_host() && is_local_origin(url->scheme(), url->host());
+}
+
+}  // namespace
+
+void AppCore::ipc(IpcRequest request, IpcResponder respond) {
+  auto impl = std::make_shared<Invocation::Impl>();
+  impl->command = request.command;
+  impl->label = request.webview_label;
+  impl->core = weak_from_this();
+  impl->respond = std::move(respond);
+  Invocation invocation(impl);
+  try {
+    impl->args = request.body.empty() ? Json::object()
+                                      : Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+    if (impl->args.is_discarded()) {
+      invocation.reject("Command " + request.command + " has invalid arguments");
+      return;
+    }
+    route(invocation, request);
+  } catch (const std::exception&) {
+    invocation.reject("Command " + request.command + " failed");
+  }
+}
+
+void AppCore::route(Invocation& invocation, const IpcRequest& request) {
+  const std::string& command = request.command;
+
+  Caller caller;
+  caller.local = page_is_local(request.page_url);
+  caller.label = request.webview_label;
+  caller.page_url = request.page_url ? std::string_view(*request.page_url) : std::string_view();
+
+  if (command.starts_with(kPluginPrefix)) {
+    if (!acl_allows(context_.permissions, command, caller)) {
+      invocation.reject(not_allowed_text(command));
+      return;
+    }
+    std::string_view key = std::string_view(command).substr(kPluginPrefix.size());
+    size_t bar = key.find('|');
+    auto handler = bar == std::string_view::npos ? nullptr
+                                                 : find_plugin_command(key.substr(0, bar), key.substr(bar + 1));
+    if (!handler) {
+      invocation.reject(not_found_text(command));
+      return;
+    }
+    handler(invocation);
+    return;
+  }
+
+  // The application's own commands: a page that is not local needs an entry of its own (and has none
+  // unless the application has permissions of its own); a local page goes to the invoke handler.
+  bool needs_entry = !caller.local || context_.permissions.has_app_acl;
+  if (needs_entry && !acl_allows(context_.permissions, command, caller)) {
+    invocation.reject(not_allowed_text(command));
+    return;
+  }
+  bool handled = parts_.invoke_handler && parts_.invoke_handler(invocation);
+  if (!handled && !invocation.answered()) invocation.reject(not_found_text(command));
+}
+
+}  // namespace shell

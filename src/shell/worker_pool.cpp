@@ -1,0 +1,75 @@
+#include "shell/worker_pool.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace shell {
+
+struct WorkerPool::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> tasks;
+  bool stopping = false;
+};
+
+namespace {
+
+void work(const std::shared_ptr<WorkerPool::Shared>& shared) {
+  while (true) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(shared->mutex);
+      shared->wake.wait(lock, [&] { return shared->stopping || !shared->tasks.empty(); });
+      if (shared->stopping) return;
+      task = std::move(shared->tasks.front());
+      shared->tasks.pop_front();
+    }
+    try {
+      task();
+    } catch (...) {
+      // A task has nobody to report to; it must not take the worker down with it.
+    }
+  }
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(size_t threads) : shared_(std::make_shared<Shared>()) {
+  for (size_t i = 0; i < threads; ++i) threads_.emplace_back([shared = shared_] { work(shared); });
+}
+
+WorkerPool::~WorkerPool() { stop(); }
+
+bool WorkerPool::spawn(std::function<void()> task) {
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->stopping) return false;
+    shared_->tasks.push_back(std::move(task));
+  }
+  shared_->wake.notify_one();
+  return true;
+}
+
+void WorkerPool::stop() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+    dropped.swap(shared_->tasks);
+  }
+  shared_->wake.notify_all();
+  dropped.clear();  // outside the lock: a task's captures may take locks of their own when freed
+  for (std::thread& thread : threads_) {
+    if (!thread.joinable()) continue;
+    // A pool stopped from one of its own tasks cannot wait for that task.
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
+  }
+  threads_.clear();
+}
+
+}  // namespace shell
