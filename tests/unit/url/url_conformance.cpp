@@ -6,81 +6,19 @@
 // With a known-failures file (a JSON array of {"input", "base", "reason"}), the exit status is 0 only
 // when the failing cases are exactly the listed ones; a listed case that passes is reported too.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "shell/url.h"
+#include "wpt_url_data.h"
 
 namespace {
 
 using nlohmann::json;
-
-bool read_file(const char* path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return true;
-}
-
-int hex4(const std::string& s, size_t at) {
-  if (at + 4 > s.size()) return -1;
-  int v = 0;
-  for (size_t i = at; i < at + 4; ++i) {
-    const char c = s[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return -1;
-    v = v * 16 + d;
-  }
-  return v;
-}
-
-// The data holds unpaired surrogates as \uD800-style escapes, which no UTF-8 string can carry. The
-// URL standard's input is a string of scalar values in which a lone surrogate has become U+FFFD, so
-// each lone surrogate escape is rewritten as \uFFFD before the JSON is read.
-std::string replace_lone_surrogates(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 >= text.size()) {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (text[i + 1] != 'u') {  // another escape: copy both characters
-      out.append(text, i, 2);
-      ++i;
-      continue;
-    }
-    const int unit = hex4(text, i + 2);
-    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (high && i + 7 < text.size() && text[i + 6] == '\\' && text[i + 7] == 'u') {
-      const int second = hex4(text, i + 8);
-      if (second >= 0xDC00 && second <= 0xDFFF) {  // a proper pair
-        out.append(text, i, 12);
-        i += 11;
-        continue;
-      }
-    }
-    if (high || low) {
-      out.append("\\uFFFD");
-    } else {
-      out.append(text, i, 6);
-    }
-    i += 5;
-  }
-  return out;
-}
 
 std::string base_key(const json& base) { return base.is_string() ? base.get<std::string>() : std::string("\x01null"); }
 
@@ -125,27 +63,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <urltestdata.json> [<known-failures.json>]\n", argv[0]);
     return 2;
   }
-  std::string text;
-  if (!read_file(argv[1], text)) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  const json data = json::parse(replace_lone_surrogates(text), nullptr, false);
+  const json data = wpt_url::read_json_array(argv[1]);
   if (!data.is_array()) {
-    std::fprintf(stderr, "%s is not a JSON array\n", argv[1]);
+    std::fprintf(stderr, "cannot read %s as a JSON array\n", argv[1]);
     return 2;
   }
 
   std::set<std::pair<std::string, std::string>> known;
   if (argc == 3) {
-    std::string known_text;
-    if (!read_file(argv[2], known_text)) {
-      std::fprintf(stderr, "cannot read %s\n", argv[2]);
-      return 2;
-    }
-    const json list = json::parse(replace_lone_surrogates(known_text), nullptr, false);
+    const json list = wpt_url::read_json_array(argv[2]);
     if (!list.is_array()) {
-      std::fprintf(stderr, "%s is not a JSON array\n", argv[2]);
+      std::fprintf(stderr, "cannot read %s as a JSON array\n", argv[2]);
       return 2;
     }
     for (const auto& entry : list) known.emplace(entry.at("input").get<std::string>(), base_key(entry.at("base")));
