@@ -1,0 +1,135 @@
+#include "shell/gtk/gtk_platform.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <optional>
+
+#include "shell/gtk/app_menu.h"
+#include "shell/gtk/c_boundary.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/host.h"
+#include "shell/gtk/web_context.h"
+#include "shell/gtk/webview_window.h"
+
+namespace shell {
+namespace gtk {
+namespace {
+
+class GtkPlatform final : public Platform {
+ public:
+  GtkPlatform() : host_(std::make_shared<Host>()) {
+    host_->platform = this;
+    host_->main_thread = std::this_thread::get_id();
+  }
+
+  ~GtkPlatform() override {
+    host_->forwarding = false;
+    host_->queue.close();
+    menu_.reset();
+    if (app_) g_signal_handlers_disconnect_by_data(app_.get(), this);
+  }
+
+  Status init(const Context& context, PlatformEvents* events) override {
+    host_->main_thread = std::this_thread::get_id();
+    host_->events = events;
+    const std::string& identifier = context.config.identifier;
+    if (!g_application_id_is_valid(identifier.c_str())) return fail("Identificador do aplicativo inválido.");
+    if (!gtk_init_check(nullptr, nullptr)) return fail("Não foi possível abrir a tela.");
+    // Never forward to a running instance: tests and restarts each need a process of their own.
+    app_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+    g_signal_connect(app_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
+    context_ = make_web_context(identifier, host_);
+    menu_.emplace(app_.get(), host_);
+    host_->forwarding = true;
+    return ok();
+  }
+
+  Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& spec) override {
+    if (!app_) return fail("A interface não foi iniciada.");
+    return WebviewWindow::create(spec, app_.get(), context_.get(), host_);
+  }
+
+  bool post(std::function<void()> fn) override { return host_->post(std::move(fn)); }
+
+  bool on_main_thread() const override { return host_->on_main_thread(); }
+
+  int run(std::function<void()> ready) override {
+    if (!app_) return 1;
+    ready_ = std::move(ready);
+    g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+    running_ = false;
+    host_->forwarding = false;
+    host_->queue.close();
+    return exit_code_;
+  }
+
+  void quit(int code) override {
+    exit_code_ = code;
+    quit_requested_ = true;
+    if (running_) g_application_quit(G_APPLICATION(app_.get()));
+  }
+
+  Status set_menu(const Menu& menu) override {
+    if (!menu_) return fail("A interface não foi iniciada.");
+    menu_->set(menu);
+    return ok();
+  }
+
+  std::optional<std::string> parse_accelerator(const std::string& text) override { return gtk_accelerator(text); }
+
+  Status open_uri(const std::string& url) override {
+    GAppLaunchContext* launch = nullptr;
+    if (GdkDisplay* display = gdk_display_get_default()) {
+      launch = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
+    }
+    auto launch_owned = adopt(launch);
+    GErrorPtr error;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), launch_owned.get(), GErrorOut(error))) {
+      return fail("Não foi possível abrir o endereço no navegador.");
+    }
+    return ok();
+  }
+
+  Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) override {
+    if (!on_main_thread()) return fail("As confirmações só podem ser preparadas na linha principal.");
+    if (webview.platform != this || !webview.handle || !WEBKIT_IS_WEB_VIEW(webview.handle)) {
+      return fail("Página indisponível para as confirmações.");
+    }
+    // Every webview carries the dialog handler from its creation; recording the panels turns it on for
+    // this one and every other, those made later included.
+    host_->panels = std::move(panels);
+    return ok();
+  }
+
+ private:
+  static void on_activate(GApplication* app, gpointer data) {
+    auto* self = static_cast<GtkPlatform*>(data);
+    guarded([&] {
+      if (self->activated_) return;
+      self->activated_ = true;
+      // The loop belongs to the shell: windows closing do not end it, only quit() does.
+      g_application_hold(app);
+      self->running_ = true;
+      if (self->ready_) self->ready_();
+      if (self->quit_requested_) g_application_quit(app);
+    });
+  }
+
+  std::shared_ptr<Host> host_;
+  GObjectPtr<GtkApplication> app_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::optional<AppMenu> menu_;
+  std::function<void()> ready_;
+  bool activated_ = false;
+  bool running_ = false;
+  bool quit_requested_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace
+}  // namespace gtk
+
+std::unique_ptr<Platform> gtk_platform() { return std::make_unique<gtk::GtkPlatform>(); }
+
+}  // namespace shell

@@ -1,0 +1,205 @@
+#include "shell/gtk/schemes.h"
+
+#include <libsoup/soup.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "shell/gtk/c_boundary.h"
+#include "shell/gtk/gobject_ptr.h"
+
+namespace shell::gtk {
+namespace {
+
+constexpr char kLabelKey[] = "shell-webview-label";
+constexpr char kIpcScheme[] = "ipc";
+constexpr char kJsonType[] = "application/json";
+
+struct Response {
+  int status = 200;
+  std::string content_type;
+  http::Headers headers;
+  std::string body;
+};
+
+void finish(WebKitURISchemeRequest* request, Response answer) {
+  const gsize length = answer.body.size();
+  GBytes* bytes = g_bytes_new_take(g_memdup2(answer.body.data(), length), length);
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+  if (!answer.content_type.empty()) {
+    webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!answer.content_type.empty()) {
+    soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+  }
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void finish_unanswered(WebKitURISchemeRequest* request) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no answer"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+// ---- shell://localhost/<path> ---------------------------------------------------------------------
+
+void serve_local(WebKitURISchemeRequest* request, gpointer data) {
+  auto& host = **static_cast<std::shared_ptr<Host>*>(data);
+  guarded([&] {
+    PlatformEvents* events = host.sink();
+    if (!events) return finish_unanswered(request);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    LocalResponse local = events->serve_local(path ? path : "/");
+    finish(request, Response{local.status, std::move(local.content_type), std::move(local.headers),
+                             std::move(local.body)});
+  });
+}
+
+// ---- ipc://localhost/<command> --------------------------------------------------------------------
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  auto stream = adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return body;
+  char buffer[16384];
+  while (true) {
+    gssize n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) break;
+    body.append(buffer, static_cast<size_t>(n));
+  }
+  return body;
+}
+
+std::string decoded_command(WebKitURISchemeRequest* request) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string raw = path ? path : "";
+  if (!raw.empty() && raw.front() == '/') raw.erase(0, 1);
+  GCharPtr decoded(g_uri_unescape_string(raw.c_str(), nullptr));
+  // A path that does not decode (a broken escape, an escaped NUL) names no command; the shell
+  // answers it as unknown under its raw name.
+  return decoded ? std::string(decoded.get()) : raw;
+}
+
+std::string header(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+  return value ? value : "";
+}
+
+// One IPC request waiting for the shell's answer. Finished exactly once, always on the main thread;
+// a request whose responder is dropped unanswered is failed so that the page's fetch settles.
+class PendingIpc {
+ public:
+  PendingIpc(std::shared_ptr<Host> host, WebKitURISchemeRequest* request, std::string origin)
+      : host_(std::move(host)), request_(GObjectPtr<WebKitURISchemeRequest>::ref(request)),
+        origin_(std::move(origin)) {}
+
+  ~PendingIpc() {
+    if (host_->on_main_thread()) {
+      if (!answered_.load()) finish_unanswered(request_.get());
+      return;
+    }
+    // The request object belongs to the main thread: release it there.
+    bool answered = answered_.load();
+    auto request = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(request_));
+    if (!host_->post([request, answered] {
+          if (!answered) finish_unanswered(request->get());
+        })) {
+      (void)request->release();  // the loop is gone: the process is ending, leave it be
+    }
+  }
+
+  // Claims the one answer; false when it was given already.
+  bool claim() { return !answered_.exchange(true); }
+
+  void finish_with(int status, std::string content_type, std::string body) {
+    if (content_type.empty()) content_type = kJsonType;
+    http::Headers headers{{"Access-Control-Allow-Origin", origin_.empty() ? "*" : origin_}};
+    finish(request_.get(), Response{status, std::move(content_type), std::move(headers), std::move(body)});
+  }
+
+  Host& host() { return *host_; }
+
+ private:
+  std::shared_ptr<Host> host_;
+  GObjectPtr<WebKitURISchemeRequest> request_;
+  std::string origin_;
+  std::atomic<bool> answered_{false};
+};
+
+IpcResponder make_responder(std::shared_ptr<PendingIpc> pending) {
+  return [pending](int status, std::string content_type, std::string body) {
+    if (!pending->claim()) return;
+    auto finish_now = [pending, status, content_type = std::move(content_type), body = std::move(body)]() mutable {
+      pending->finish_with(status, std::move(content_type), std::move(body));
+    };
+    if (pending->host().on_main_thread()) {
+      finish_now();
+    } else {
+      (void)pending->host().post(std::move(finish_now));
+    }
+  };
+}
+
+void handle_ipc(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& host = *static_cast<std::shared_ptr<Host>*>(data);
+  guarded([&] {
+    PlatformEvents* events = host->sink();
+    if (!events) return finish_unanswered(request);
+    std::string origin = header(request, "Origin");
+    auto pending = std::make_shared<PendingIpc>(host, request, origin);
+
+    // Commands travel only as POST: a page must not run one by pointing an image or a link at the
+    // endpoint.
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (!method || std::string_view(method) != "POST") {
+      pending->claim();
+      return pending->finish_with(405, kJsonType, Json(std::string("Method not allowed")).dump());
+    }
+
+    IpcRequest ipc;
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    if (view) {
+      if (const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kLabelKey))) {
+        ipc.webview_label = label;
+      }
+      if (const char* uri = webkit_web_view_get_uri(view)) ipc.page_url = uri;
+    }
+    ipc.command = decoded_command(request);
+    ipc.origin = std::move(origin);
+    ipc.body = read_body(request);
+    events->ipc(std::move(ipc), make_responder(std::move(pending)));
+  });
+}
+
+void register_one(WebKitWebContext* context, const char* scheme, WebKitURISchemeRequestCallback callback,
+                  const std::shared_ptr<Host>& host) {
+  webkit_web_context_register_uri_scheme(context, scheme, callback,
+                                         to_user_data(std::make_unique<std::shared_ptr<Host>>(host)),
+                                         &free_user_data_notify<std::shared_ptr<Host>>);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+}
+
+}  // namespace
+
+void register_schemes(WebKitWebContext* context, std::shared_ptr<Host> host) {
+  register_one(context, std::string(kLocalScheme).c_str(), &serve_local, host);
+  register_one(context, kIpcScheme, &handle_ipc, host);
+}
+
+void set_webview_label(WebKitWebView* view, const std::string& label) {
+  g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(label.c_str()), g_free);
+}
+
+}  // namespace shell::gtk

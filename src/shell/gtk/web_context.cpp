@@ -1,0 +1,17 @@
+#include "shell/gtk/web_context.h"
+
+#include "shell/gtk/schemes.h"
+
+namespace shell::gtk {
+
+GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier, std::shared_ptr<Host> host) {
+  GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+  GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+  auto manager = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.get(),
+                                                       "base-cache-directory", cache_dir.get(), nullptr));
+  auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  register_schemes(context.get(), std::move(host));
+  return context;
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,184 @@
+#include "shell/gtk/webview_window.h"
+
+#include <cmath>
+
+#include "shell/gtk/c_boundary.h"
+#include "shell/gtk/dialog_panels.h"
+#include "shell/gtk/schemes.h"
+
+namespace shell::gtk {
+namespace {
+
+constexpr char kWindowGone[] = "A janela não existe mais.";
+constexpr char kNoAddress[] = "O endereço da página não pôde ser lido.";
+
+int pixels(double points) { return static_cast<int>(std::lround(points)); }
+
+void apply_config(GtkWindow* window, const WindowConfig& config) {
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, pixels(config.width), pixels(config.height));
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (config.min_width || config.min_height) {
+    geometry.min_width = pixels(config.min_width.value_or(0));
+    geometry.min_height = pixels(config.min_height.value_or(0));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.max_width || config.max_height) {
+    geometry.max_width = config.max_width ? pixels(*config.max_width) : G_MAXSHORT;
+    geometry.max_height = config.max_height ? pixels(*config.max_height) : G_MAXSHORT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  gtk_window_set_position(window, config.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_deletable(window, config.closable);
+  gtk_window_set_focus_on_map(window, config.focus);
+  gtk_window_set_accept_focus(window, config.focus);
+}
+
+GObjectPtr<WebKitUserContentManager> content_with_scripts(const std::vector<std::string>& scripts) {
+  auto content = adopt(webkit_user_content_manager_new());
+  for (const auto& source : scripts) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+  }
+  return content;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindowSpec& spec, GtkApplication* app,
+                                                              WebKitWebContext* context, std::shared_ptr<Host> host) {
+  auto self = std::make_unique<WebviewWindow>(Key{}, spec.config.label, host);
+
+  auto content = content_with_scripts(spec.init_scripts);
+  self->view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr)));
+  if (!self->view_) return fail("Não foi possível criar a página da janela.");
+  set_webview_label(self->view_.get(), spec.config.label);
+  connect_dialog_panels(self->view_.get(), host);
+
+  // GTK keeps the toplevel's own reference until the window is destroyed; this is a second one.
+  self->window_ = GObjectPtr<GtkWidget>::ref(gtk_application_window_new(app));
+  if (!self->window_) return fail("Não foi possível criar a janela.");
+  GtkWindow* window = GTK_WINDOW(self->window_.get());
+  apply_config(window, spec.config);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
+  gtk_widget_show(GTK_WIDGET(self->view_.get()));
+  self->connect_signals();
+
+  webkit_web_view_load_uri(self->view_.get(), spec.url.c_str());
+  if (spec.config.visible) gtk_widget_show(self->window_.get());
+  return std::unique_ptr<PlatformWindow>(std::move(self));
+}
+
+WebviewWindow::~WebviewWindow() {
+  if (window_) g_signal_handlers_disconnect_by_data(window_.get(), this);
+  // A window whose owner lets go before destroying it goes with it, without reporting.
+  if (!destroyed_ && window_) gtk_widget_destroy(window_.get());
+}
+
+void WebviewWindow::connect_signals() {
+  GtkWidget* window = window_.get();
+  g_signal_connect(window, "delete-event", G_CALLBACK(&WebviewWindow::on_delete), this);
+  g_signal_connect(window, "destroy", G_CALLBACK(&WebviewWindow::on_destroy), this);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(&WebviewWindow::on_focus_in), this);
+  g_signal_connect(window, "configure-event", G_CALLBACK(&WebviewWindow::on_configure), this);
+}
+
+gboolean WebviewWindow::on_delete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
+  auto* self = static_cast<WebviewWindow*>(data);
+  return guarded(TRUE, [&]() -> gboolean {
+    PlatformEvents* events = self->host_->sink();
+    if (!events) return TRUE;  // nobody to decide: keep it
+    return events->window_close_requested(self->label_) ? TRUE : FALSE;
+  });
+}
+
+void WebviewWindow::on_destroy(GtkWidget* /*widget*/, gpointer data) {
+  auto* self = static_cast<WebviewWindow*>(data);
+  if (self->destroyed_) return;
+  self->destroyed_ = true;
+  const std::string label = self->label_;  // the shell may drop this object from inside the call
+  std::shared_ptr<Host> host = self->host_;
+  guarded([&] {
+    if (PlatformEvents* events = host->sink()) events->window_destroyed(label);
+  });
+}
+
+gboolean WebviewWindow::on_focus_in(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
+  auto* self = static_cast<WebviewWindow*>(data);
+  guarded([&] {
+    if (PlatformEvents* events = self->host_->sink()) events->window_event(self->label_, WindowEvent::Kind::focused);
+  });
+  return FALSE;
+}
+
+gboolean WebviewWindow::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer data) {
+  auto* self = static_cast<WebviewWindow*>(data);
+  const bool resized = event->width != self->last_width_ || event->height != self->last_height_;
+  const bool moved = event->x != self->last_x_ || event->y != self->last_y_;
+  self->last_x_ = event->x;
+  self->last_y_ = event->y;
+  self->last_width_ = event->width;
+  self->last_height_ = event->height;
+  const std::string label = self->label_;
+  std::shared_ptr<Host> host = self->host_;
+  guarded([&] {
+    if (resized) {
+      if (PlatformEvents* events = host->sink()) events->window_event(label, WindowEvent::Kind::resized);
+    }
+    if (moved) {
+      if (PlatformEvents* events = host->sink()) events->window_event(label, WindowEvent::Kind::moved);
+    }
+  });
+  return FALSE;
+}
+
+void WebviewWindow::show() {
+  if (!destroyed_) gtk_widget_show(window_.get());
+}
+
+void WebviewWindow::hide() {
+  if (!destroyed_) gtk_widget_hide(window_.get());
+}
+
+void WebviewWindow::unminimize() {
+  if (!destroyed_) gtk_window_deiconify(GTK_WINDOW(window_.get()));
+}
+
+void WebviewWindow::focus() {
+  if (!destroyed_) gtk_window_present(GTK_WINDOW(window_.get()));
+}
+
+void WebviewWindow::destroy() {
+  if (!destroyed_) gtk_widget_destroy(window_.get());
+}
+
+Status WebviewWindow::eval_script(const std::string& script) {
+  if (destroyed_) return fail(kWindowGone);
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return ok();
+}
+
+Result<std::string> WebviewWindow::current_url() {
+  if (destroyed_) return fail(kWindowGone);
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  if (!uri) return fail(kNoAddress);
+  return std::string(uri);
+}
+
+Status WebviewWindow::navigate(const std::string& url) {
+  if (destroyed_) return fail(kWindowGone);
+  webkit_web_view_load_uri(view_.get(), url.c_str());
+  return ok();
+}
+
+NativeWebview WebviewWindow::native() { return NativeWebview{view_.get(), host_->platform}; }
+
+}  // namespace shell::gtk

@@ -1,0 +1,52 @@
+// One application window holding one webview.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/host.h"
+#include "shell/platform.h"
+
+namespace shell::gtk {
+
+class WebviewWindow final : public PlatformWindow {
+ public:
+  static Result<std::unique_ptr<PlatformWindow>> create(const NativeWindowSpec& spec, GtkApplication* app,
+                                                        WebKitWebContext* context, std::shared_ptr<Host> host);
+  struct Key {
+    explicit Key() = default;
+  };
+  WebviewWindow(Key, std::string label, std::shared_ptr<Host> host) : label_(std::move(label)), host_(std::move(host)) {}
+  ~WebviewWindow() override;
+
+  void show() override;
+  void hide() override;
+  void unminimize() override;
+  void focus() override;
+  void destroy() override;
+  Status eval_script(const std::string& script) override;
+  Result<std::string> current_url() override;
+  Status navigate(const std::string& url) override;
+  NativeWebview native() override;
+
+ private:
+  void connect_signals();
+
+  static gboolean on_delete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void on_destroy(GtkWidget* widget, gpointer self);
+  static gboolean on_focus_in(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+
+  std::string label_;
+  std::shared_ptr<Host> host_;
+  GObjectPtr<GtkWidget> window_;
+  GObjectPtr<WebKitWebView> view_;
+  bool destroyed_ = false;
+  int last_x_ = 0, last_y_ = 0, last_width_ = 0, last_height_ = 0;
+};
+
+}  // namespace shell::gtk
