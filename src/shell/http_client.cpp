@@ -74,9 +74,10 @@ Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own
   auto line_of = [](const std::string& name, const std::string& value) {
     return value.empty() ? name + ";" : name + ": " + value;  // "name;" is how libcurl sends an empty value
   };
-  for (const auto& [name, value] : defaults) {
-    bool overridden = std::any_of(own.begin(), own.end(), [&](const auto& h) { return same_name(h.first, name); });
-    if (!overridden && !add(line_of(name, value))) return fail("out of memory");
+  for (const auto& header : defaults) {
+    bool overridden =
+        std::any_of(own.begin(), own.end(), [&header](const auto& h) { return same_name(h.first, header.first); });
+    if (!overridden && !add(line_of(header.first, header.second))) return fail("out of memory");
   }
   for (const auto& [name, value] : own)
     if (!add(line_of(name, value))) return fail("out of memory");

@@ -47,7 +47,8 @@ target_include_directories(shell_roots PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 # The test certificates: a test CA with a server certificate for localhost / 127.0.0.1 / ::1, and a
 # second CA (never trusted) with its own server certificate.
 set(MUREL_TEST_CERTS_DIR ${CMAKE_BINARY_DIR}/test-certs CACHE INTERNAL "test CA and server certificates")
-set(test_cert_script ${PROJECT_SOURCE_DIR}/tests/fixtures/make_test_certs.sh)
+set(test_cert_script ${CMAKE_CURRENT_LIST_DIR}/../../tests/fixtures/make_test_certs.sh)
+cmake_path(NORMAL_PATH test_cert_script)
 set(test_cert_files ca.pem server.pem server.key other-ca.pem other-server.pem other-server.key)
 list(TRANSFORM test_cert_files PREPEND ${MUREL_TEST_CERTS_DIR}/ OUTPUT_VARIABLE test_cert_paths)
 add_custom_command(OUTPUT ${test_cert_paths}
