@@ -6,7 +6,7 @@ if(NOT EXISTS "${ESBUILD}")
     "Run scripts/setup (or `npm ci` in the repository root) and build again.")
 endif()
 execute_process(
-  COMMAND "${ESBUILD}" "${ENTRY}" --bundle --format=esm --target=es2022,safari17 --minify
+  COMMAND "${ESBUILD}" "${ENTRY}" --bundle --format=esm --target=safari26 --minify
           --charset=utf8 --legal-comments=none --log-level=warning "--outfile=${OUTPUT}"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
