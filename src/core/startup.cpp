@@ -29,7 +29,9 @@ namespace {
 }  // namespace
 
 StartupParts product_startup(Settings settings) {
-  StartupParts parts{.settings = std::move(settings), .client_settings = web_client_settings()};
+  StartupParts parts;
+  parts.settings = std::move(settings);
+  parts.client_settings = web_client_settings();
   parts.build_context = [settings = parts.settings] {
     return build_context(settings, generated::embedded_pages());
   };

@@ -1,0 +1,48 @@
+#include "core_app.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/context_config.h"
+#include "core/control_window.h"
+#include "core/generated.h"
+#include "core/startup.h"
+#include "session/http_settings.h"
+
+namespace murel::test {
+
+Settings test_settings() {
+  return Settings{
+      .web_origin = kOrigin,
+      .update_endpoint = "https://updates.murel-financas.example.com/stable/{{target}}/{{arch}}/latest.json",
+      .update_pubkey = "dGVzdCBrZXk=",
+  };
+}
+
+CoreApp start_core_app(CoreAppOptions options) {
+  auto platform = std::make_unique<shell::testing::TestPlatform>();
+  CoreApp core{.control = platform->control(), .app = std::nullopt};
+  if (options.without_windows) core.control.fail_window_creation(true);
+
+  StartupParts parts = product_startup(test_settings());
+  parts.build_context = [options] {
+    shell::Context context = build_context(test_settings(), generated::embedded_pages());
+    if (options.with_workspace) {
+      shell::WindowConfig workspace;
+      workspace.label = "workspace";
+      workspace.url = "blank.html";
+      workspace.title = "Murel";
+      context.config.windows.push_back(workspace);
+    }
+    return context;
+  };
+  core.app.emplace(assemble_app(std::move(parts), std::move(platform)));
+  core.app->run(handle_run_event);
+  if (!options.without_windows) core.control.set_url("control", kControlPage);
+  if (options.with_workspace) core.control.set_url("workspace", kBlankPage);
+  return core;
+}
+
+std::string json_text(const std::string& text) { return shell::Json(text).dump(); }
+
+}  // namespace murel::test

@@ -1,0 +1,41 @@
+// The application assembled by start-up on the shell's in-memory back end.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/settings.h"
+#include "core/state.h"
+#include "shell/app.h"
+#include "shell/testing/test_platform.h"
+
+namespace murel::test {
+
+inline constexpr char kOrigin[] = "https://workspaces.murel-financas.example.com";
+inline constexpr char kControlPage[] = "shell://localhost/index.html";
+inline constexpr char kBlankPage[] = "shell://localhost/blank.html";
+
+Settings test_settings();
+
+struct CoreAppOptions {
+  bool with_workspace = false;  // also configure a window labelled `workspace` showing the blank page
+  bool without_windows = false;  // window creation fails: no control window exists
+};
+
+struct CoreApp {
+  shell::testing::TestControl control;
+  std::optional<shell::App> app;
+
+  const shell::AppHandle& handle() const { return app->handle(); }
+  State& state() const { return handle().state<State>(); }
+  shell::Window window(const std::string& label) const { return *handle().find_webview_window(label); }
+};
+
+// Assembles with the product's start-up and runs it: the configured windows exist and the set-up
+// hook has run.
+CoreApp start_core_app(CoreAppOptions options = {});
+
+// The JSON text of a string, as the page receives it.
+std::string json_text(const std::string& text);
+
+}  // namespace murel::test
