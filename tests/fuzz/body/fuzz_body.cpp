@@ -5,6 +5,7 @@
 // small inputs. The result must agree with a separate reading of the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ std::vector<std::string> chunks_of(const uint8_t* data, size_t size) {
       chunks.emplace_back(count, static_cast<char>(data[at + 2]));
       at += 3;
     } else if (at < size) {
-      size_t length = std::min<size_t>(data[at++], size - at);
+      const size_t wanted = data[at++];
+      const size_t length = std::min<size_t>(wanted, size - at);
       chunks.emplace_back(reinterpret_cast<const char*>(data + at), length);
       at += length;
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -65,6 +66,18 @@ TEST(HttpClient, RefusesAServerOfAnUntrustedCa) {
   auto response = make_client().send(Request{"GET", server.url("/"), {}, ""});
   EXPECT_FALSE(response);
   EXPECT_EQ(server.connections(), 1);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpClient, TheEnvironmentCannotAddARoot) {
+  TlsServer server(certs_dir(), answer_with(http_answer(200, "{}")), ServerCert::untrusted);
+  const std::string file = certs_dir() + "/other-ca.pem";
+  const std::string dir = certs_dir() + "/other-ca-dir";
+  for (const char* name : {"SSL_CERT_FILE", "CURL_CA_BUNDLE"}) setenv(name, file.c_str(), 1);
+  setenv("SSL_CERT_DIR", dir.c_str(), 1);
+  auto response = make_client().send(Request{"GET", server.url("/"), {}, ""});
+  for (const char* name : {"SSL_CERT_FILE", "CURL_CA_BUNDLE", "SSL_CERT_DIR"}) unsetenv(name);
+  EXPECT_FALSE(response);
   EXPECT_TRUE(server.requests().empty());
 }
 
