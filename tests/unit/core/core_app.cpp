@@ -22,11 +22,11 @@ Settings test_settings() {
 CoreApp start_core_app(CoreAppOptions options) {
   auto platform = std::make_unique<shell::testing::TestPlatform>();
   CoreApp core{.control = platform->control(), .app = std::nullopt};
-  if (options.without_windows) core.control.fail_window_creation(true);
 
   StartupParts parts = product_startup(test_settings());
   parts.build_context = [options] {
     shell::Context context = build_context(test_settings(), generated::embedded_pages());
+    if (options.without_windows) context.config.windows.clear();
     if (options.with_workspace) {
       shell::WindowConfig workspace;
       workspace.label = "workspace";

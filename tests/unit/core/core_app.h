@@ -19,7 +19,7 @@ Settings test_settings();
 
 struct CoreAppOptions {
   bool with_workspace = false;  // also configure a window labelled `workspace` showing the blank page
-  bool without_windows = false;  // window creation fails: no control window exists
+  bool without_windows = false;  // no window is configured: no control window exists
 };
 
 struct CoreApp {
