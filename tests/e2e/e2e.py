@@ -1,0 +1,179 @@
+"""What the end-to-end cases share: a fresh home, the program started under this display, its output
+read line by line, and the X11 tools that look at its windows as a user would."""
+import os
+import queue
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+WAIT = float(os.environ.get("E2E_WAIT", "30"))  # seconds for anything to appear
+
+
+class Failure(Exception):
+    pass
+
+
+def fail(message):
+    raise Failure(message)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+class Program:
+    """One process of the program or a harness, with its standard output as a queue of lines."""
+
+    def __init__(self, argv, env):
+        self.lines = []
+        self._queue = queue.Queue()
+        self.stderr_path = os.path.join(env["HOME"], "stderr.log")
+        self._stderr = open(self.stderr_path, "wb")
+        self.process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=self._stderr,
+                                        stdin=subprocess.DEVNULL, text=True, bufsize=1)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self._queue.put(line.rstrip("\n"))
+        self._queue.put(None)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def expect(self, pattern, timeout=WAIT):
+        """The first line from now on that matches the regular expression; earlier lines stay in `lines`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                fail(f"no line matching {pattern!r} within {timeout}s; output so far:\n" + "\n".join(self.lines))
+            try:
+                line = self._queue.get(timeout=remaining)
+            except queue.Empty:
+                continue
+            if line is None:
+                self._queue.put(None)
+                fail(f"output ended before {pattern!r}; output:\n" + "\n".join(self.lines))
+            self.lines.append(line)
+            match = re.search(pattern, line)
+            if match:
+                return match
+
+    def wait(self, timeout=WAIT):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            fail(f"process {self.pid} still running after {timeout}s")
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        self._stderr.close()
+
+
+class Session:
+    """A fresh HOME and XDG directories; programs started in it see only those."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="murel-e2e-")
+        self.env = dict(os.environ)
+        for name, sub in [("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                          ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "runtime")]:
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, mode=0o700)
+            self.env[name] = path
+        self.programs = []
+
+    def start(self, argv):
+        program = Program(argv, self.env)
+        self.programs.append(program)
+        return program
+
+    def close(self):
+        for program in self.programs:
+            program.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def run(cmd, timeout=WAIT, check_status=True):
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout)
+    if check_status and result.returncode != 0:
+        fail(f"{cmd} failed ({result.returncode}): {result.stderr.strip()}")
+    return result.stdout
+
+
+def find_window(pid, name, timeout=WAIT):
+    """The id of the visible window of process `pid` whose title is exactly `name`."""
+    out = run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(pid),
+               "--name", "^" + re.escape(name) + "$"], timeout=timeout)
+    ids = out.split()
+    check(ids, f"no window titled {name!r}")
+    return ids[-1]
+
+
+def geometry(window):
+    out = run(["xwininfo", "-id", window])
+    width = int(re.search(r"Width: (\d+)", out).group(1))
+    height = int(re.search(r"Height: (\d+)", out).group(1))
+    return width, height
+
+
+def xprop(window, prop):
+    return run(["xprop", "-id", window, prop])
+
+
+def min_size(window):
+    """The minimum size a window manager is asked to keep (WM_NORMAL_HINTS)."""
+    hints = xprop(window, "WM_NORMAL_HINTS")
+    match = re.search(r"program specified minimum size: (\d+) by (\d+)", hints)
+    check(match, "no minimum size in WM_NORMAL_HINTS:\n" + hints)
+    return int(match.group(1)), int(match.group(2))
+
+
+def title(window):
+    out = xprop(window, "_NET_WM_NAME")
+    match = re.search(r'= "(.*)"', out)
+    return match.group(1) if match else None
+
+
+def wm_delete(window):
+    run([os.environ["E2E_WM_DELETE"], window])
+
+
+def press(window, *keys):
+    """Gives `window` the keyboard focus and types the keys, as a person at the keyboard would."""
+    run(["xdotool", "windowfocus", "--sync", window])
+    run(["xdotool", "key", "--clearmodifiers", *keys])
+
+
+def main(case):
+    """Runs one case in a fresh session; exit status 0 when it passes."""
+    session = Session()
+    try:
+        case(session)
+    except Failure as error:
+        print("FAIL:", error, file=sys.stderr)
+        for program in session.programs:
+            program.stop()
+            try:
+                with open(program.stderr_path, errors="replace") as f:
+                    tail = f.read()[-4000:]
+                if tail:
+                    print(f"--- stderr of {program.pid} ---\n{tail}", file=sys.stderr)
+            except OSError:
+                pass
+        session.close()
+        sys.exit(1)
+    session.close()
+    print("PASS")

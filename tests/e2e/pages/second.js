@@ -1,0 +1,3 @@
+window.addEventListener('load', async () => {
+  await report('second-echo', await invoke('echo'));
+});
