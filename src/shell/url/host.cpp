@@ -251,12 +251,17 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   }
   if (is_opaque) return parse_opaque_host(input);
 
-  const std::string decoded = percent_decode(input);
-  std::string domain;
-  if (is_valid_utf8(decoded)) {
+  // The input is valid UTF-8 already; only percent-decoding can make it invalid again.
+  std::string decoded;
+  std::string_view domain = input;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = percent_decode(input);
+    if (!is_valid_utf8(decoded)) {
+      std::string sanitized;
+      append_utf8_sanitized(decoded, sanitized);
+      decoded = std::move(sanitized);
+    }
     domain = decoded;
-  } else {
-    append_utf8_sanitized(decoded, domain);
   }
   // UTS #46 keeps ASCII code points as they are (bar case), so a forbidden one fails here already.
   for (char c : domain) {
