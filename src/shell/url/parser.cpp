@@ -152,8 +152,8 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         break;
 
       case State::kScheme:
-        if (c != kEof && (is_ascii_alphanumeric(static_cast<unsigned char>(c)) || c == '+' || c == '-' ||
-                          c == '.')) {
+        if (c != kEof &&
+            (is_ascii_alphanumeric(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) {
           buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(c))));
         } else if (c == ':') {
           set_scheme(buffer);
@@ -473,7 +473,8 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           url.fragment.emplace();
           state = State::kFragment;
         } else if (c != kEof) {
-          append_encoded(static_cast<unsigned char>(c), url.special ? kSpecialQuerySet : kQuerySet, *url.query);
+          append_encoded(static_cast<unsigned char>(c), url.special ? kSpecialQuerySet : kQuerySet,
+                         *url.query);
         }
         break;
 
@@ -489,9 +490,9 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
 std::optional<Url> UrlParser::serialize(const Record& url) {
   Url out;
   std::string& h = out.href_;
-  h.reserve(url.scheme.size() + url.username.size() + url.password.size() + (url.host ? url.host->size() : 0) +
-            url.path.size() + (url.query ? url.query->size() : 0) + (url.fragment ? url.fragment->size() : 0) +
-            16);
+  h.reserve(url.scheme.size() + url.username.size() + url.password.size() +
+            (url.host ? url.host->size() : 0) + url.path.size() + (url.query ? url.query->size() : 0) +
+            (url.fragment ? url.fragment->size() : 0) + 16);
   auto here = [&] { return static_cast<uint32_t>(h.size()); };
 
   h.append(url.scheme);

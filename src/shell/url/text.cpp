@@ -66,7 +66,8 @@ void append_utf8_sanitized(std::string_view in, std::string& out) {
 }
 
 bool is_valid_utf8(std::string_view in) {
-  return decode(in, [](size_t, size_t) {}, [] {});
+  return decode(
+      in, [](size_t, size_t) {}, [] {});
 }
 
 std::string_view prepare_input(std::string_view in, std::string& storage) {

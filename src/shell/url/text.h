@@ -17,9 +17,7 @@ constexpr bool is_ascii_hex_digit(unsigned char c) {
 constexpr unsigned char ascii_lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c | 0x20) : c;
 }
-constexpr int hex_value(unsigned char c) {
-  return is_ascii_digit(c) ? c - '0' : ((c | 0x20) - 'a' + 10);
-}
+constexpr int hex_value(unsigned char c) { return is_ascii_digit(c) ? c - '0' : ((c | 0x20) - 'a' + 10); }
 
 // Two code points: an ASCII letter, then ":" or "|" (":" only when `normalized`).
 constexpr bool is_windows_drive_letter(std::string_view s, bool normalized = false) {

@@ -1,7 +1,7 @@
 // The component getters and the origin of a parsed URL.
-#include <string>
-
 #include "shell/url.h"
+
+#include <string>
 
 namespace shell {
 
@@ -23,7 +23,9 @@ std::string_view Url::host() const {
 
 std::optional<uint16_t> Url::port() const { return port_; }
 
-std::string_view Url::path() const { return std::string_view(href_).substr(path_begin_, path_end_ - path_begin_); }
+std::string_view Url::path() const {
+  return std::string_view(href_).substr(path_begin_, path_end_ - path_begin_);
+}
 
 bool Url::has_opaque_path() const { return opaque_path_; }
 

@@ -20,7 +20,8 @@ void check(bool condition) {
 void touch_components(const shell::Url& url) {
   const std::string_view href = url.href();
   auto inside = [&](std::string_view part) {
-    check(part.empty() || (part.data() >= href.data() && part.data() + part.size() <= href.data() + href.size()));
+    check(part.empty() ||
+          (part.data() >= href.data() && part.data() + part.size() <= href.data() + href.size()));
   };
   inside(url.scheme());
   inside(url.username());

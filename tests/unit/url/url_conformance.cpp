@@ -7,11 +7,10 @@
 // when the failing cases are exactly the listed ones; a listed case that passes is reported too.
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/url.h"
 #include "wpt_url_data.h"
@@ -20,7 +19,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string base_key(const json& base) { return base.is_string() ? base.get<std::string>() : std::string("\x01null"); }
+std::string base_key(const json& base) {
+  return base.is_string() ? base.get<std::string>() : std::string("\x01null");
+}
 
 // Compares one case; returns an empty text when it passes, else what differs.
 std::string check_case(const json& c) {
@@ -40,7 +41,9 @@ std::string check_case(const json& c) {
   auto compare = [&](const char* field, const std::string& actual) {
     if (!c.contains(field)) return;
     const std::string expected = c.at(field).get<std::string>();
-    if (expected != actual) diff += std::string("\n    ") + field + ": got " + json(actual).dump() + ", expected " + json(expected).dump();
+    if (expected != actual)
+      diff += std::string("\n    ") + field + ": got " + json(actual).dump() + ", expected " +
+              json(expected).dump();
   };
   compare("href", url->href());
   compare("origin", url->origin());
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot read %s as a JSON array\n", argv[2]);
       return 2;
     }
-    for (const auto& entry : list) known.emplace(entry.at("input").get<std::string>(), base_key(entry.at("base")));
+    for (const auto& entry : list)
+      known.emplace(entry.at("input").get<std::string>(), base_key(entry.at("base")));
   }
 
   size_t passed = 0, failed = 0;

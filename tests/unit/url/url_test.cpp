@@ -1,13 +1,13 @@
 // What the rest of the program reads from a parsed address, beyond what the conformance data pins:
 // the raw component getters (null versus empty), the origin forms the checks compare, and input that
 // is not valid UTF-8.
+#include "shell/url.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "shell/url.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ TEST(UrlOrigin, BlobTakesTheOriginOfAWebAddressInside) {
 }
 
 TEST(UrlParse, FailureTextAndRelativeInputWithoutBase) {
-  for (const char* input : {"", "/app", "https://", "https://a b/", "http://[::1/", "https://a.example:65536/"}) {
+  for (const char* input :
+       {"", "/app", "https://", "https://a b/", "http://[::1/", "https://a.example:65536/"}) {
     auto url = Url::parse(input);
     ASSERT_FALSE(url.ok()) << input;
     EXPECT_EQ(url.error(), "Endereço inválido.");
