@@ -1,0 +1,162 @@
+// The generated allow-list, the resolver's refusals, and the permission rules of the IPC router.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app_fixture.h"
+
+namespace {
+
+using shell::Json;
+
+TEST(GeneratedPermissions, GrantThe97CommandsToTheControlWindowOnLocalPagesOnly) {
+  shell::Permissions p = shell_test::permissions();
+  EXPECT_EQ(p.allowed.size(), 97u);
+  EXPECT_TRUE(p.denied.empty());
+  EXPECT_FALSE(p.has_app_acl);
+  std::map<std::string, int> per_plugin;
+  for (const auto& [key, grants] : p.allowed) {
+    ASSERT_EQ(grants.size(), 1u) << key;
+    const shell::Grant& g = grants[0];
+    EXPECT_TRUE(g.local) << key;
+    EXPECT_TRUE(g.remote_patterns.empty()) << key;
+    EXPECT_EQ(g.window_patterns, std::vector<std::string>{"control"}) << key;
+    EXPECT_TRUE(g.webview_patterns.empty()) << key;
+    ASSERT_EQ(key.rfind("plugin:", 0), 0u) << key;
+    per_plugin[key.substr(7, key.find('|') - 7)]++;
+  }
+  std::map<std::string, int> expected{{"app", 8},   {"event", 4},    {"image", 5},     {"menu", 22},
+                                      {"path", 8},  {"process", 1},  {"resources", 1}, {"tray", 12},
+                                      {"updater", 4}, {"webview", 4}, {"window", 28}};
+  EXPECT_EQ(per_plugin, expected);
+  for (const char* absent : {"plugin:process|exit", "plugin:app|exit", "plugin:app|app_hide", "plugin:window|show",
+                             "plugin:window|close", "plugin:webview|create_webview_window"}) {
+    EXPECT_EQ(p.allowed.count(absent), 0u) << absent;
+  }
+  for (const char* used : {"plugin:event|listen", "plugin:event|unlisten", "plugin:updater|check",
+                           "plugin:updater|download", "plugin:updater|download_and_install", "plugin:updater|install",
+                           "plugin:resources|close", "plugin:process|restart", "plugin:app|shell_version"}) {
+    EXPECT_EQ(p.allowed.count(used), 1u) << used;
+  }
+}
+
+// Runs the resolver on one capability; its exit status.
+int resolve(const std::string& capability_json) {
+  auto dir = std::filesystem::temp_directory_path() / ("resolver-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "cap.json") << capability_json;
+  std::string command = std::string(SHELL_RESOLVER) + " --function f --cpp " + (dir / "out.cpp").string() +
+                        " --header " + (dir / "out.h").string() + " --manifests";
+  for (const auto& entry : std::filesystem::directory_iterator(SHELL_MANIFEST_DIR)) {
+    command += " " + entry.path().string();
+  }
+  command += " --capabilities " + (dir / "cap.json").string() + " 2>/dev/null";
+  int status = std::system(command.c_str());
+  std::filesystem::remove_all(dir);
+  return WEXITSTATUS(status);
+}
+
+TEST(PermissionResolver, FailsOnUnknownPermissionsAndOnKeysGrantedTwice) {
+  EXPECT_EQ(resolve(R"({"identifier":"c","windows":["control"],"permissions":["core:default"]})"), 0);
+  EXPECT_NE(resolve(R"({"identifier":"c","windows":["control"],"permissions":["core:window:allow-nothing"]})"), 0);
+  EXPECT_NE(resolve(R"({"identifier":"c","windows":["control"],"permissions":["nosuch:default"]})"), 0);
+  EXPECT_NE(resolve(R"({"identifier":"c","windows":["control"],"permissions":["core:default","core:app:allow-name"]})"),
+            0);
+}
+
+struct AclCase {
+  const char* label;
+  std::optional<std::string> page;  // std::nullopt: the address could not be read
+  const char* command;
+  int status;
+  Json body;
+  Json args = Json::object();
+};
+
+TEST(IpcPermissions, DecideWhoMayCallWhat) {
+  shell::Builder builder;
+  builder.plugin(shell::process_plugin());
+  builder.invoke_handler([](shell::Invocation& invocation) {
+    if (invocation.command() != "app_info") return false;
+    invocation.resolve(invocation.webview_label());  // shows that the handler ran, and for whom
+    return true;
+  });
+  builder.setup([](const shell::AppHandle& app) { return app.register_plugin(shell::Plugin{"updater", {}}); });
+  // Keep running whatever exit the cases request.
+  shell_test::TestApp t(std::move(builder), shell_test::make_context(),
+                        [](const shell::AppHandle&, shell::RunEvent& e) { e.prevent_exit(); });
+  ASSERT_TRUE(t.app) << t.build_error;
+
+  const std::string local = "shell://localhost/index.html";
+  const std::string remote = "https://workspaces.murel-financas.example.com/app";
+  const auto refused = [](const char* key) { return Json("Command " + std::string(key) + " not allowed by ACL"); };
+  const auto missing = [](const char* key) { return Json("Command " + std::string(key) + " not found"); };
+  const std::vector<AclCase> cases = {
+      {"control", local, "plugin:app|version", 200, "0.3.1"},
+      {"control", local, "plugin:app|shell_version", 200, "0.1.0"},
+      {"control", "shell://localhost/other.html?x=1#y", "plugin:app|name", 200, "Murel"},
+      {"control", "http://shell.localhost/index.html", "plugin:app|identifier", 200, "org.murel.desktop"},
+      {"control", local, "plugin:process|restart", 200, nullptr},
+      {"control", local, "plugin:event|emit_to", 200, nullptr,
+       {{"target", {{"kind", "WebviewWindow"}, {"label", "control"}}}, {"event", "e"}, {"payload", 1}}},
+      {"control", local, "plugin:process|exit", 400, refused("plugin:process|exit")},
+      {"control", local, "plugin:app|exit", 400, refused("plugin:app|exit")},
+      {"control", local, "plugin:window|show", 400, refused("plugin:window|show")},
+      {"control", local, "plugin:app|app_hide", 400, refused("plugin:app|app_hide")},
+      {"control", local, "plugin:webview|create_webview_window", 400, refused("plugin:webview|create_webview_window")},
+      {"control", local, "plugin:nosuch", 400, refused("plugin:nosuch")},
+      {"control", "https://shell.localhost/index.html", "plugin:app|version", 400, refused("plugin:app|version")},
+      {"control", "https://example.com/", "plugin:app|version", 400, refused("plugin:app|version")},
+      {"control", std::nullopt, "plugin:app|version", 400, refused("plugin:app|version")},
+      {"controls", local, "plugin:app|version", 400, refused("plugin:app|version")},
+      {"Control", local, "plugin:app|version", 400, refused("plugin:app|version")},
+      {"workspace", "shell://localhost/blank.html", "plugin:app|version", 400, refused("plugin:app|version")},
+      {"workspace", remote, "plugin:event|listen", 400, refused("plugin:event|listen")},
+      // Granted, but the shell offers no such command (window plug-in) or none yet (updater).
+      {"control", local, "plugin:window|title", 400, missing("plugin:window|title")},
+      {"control", local, "plugin:updater|check", 400, missing("plugin:updater|check")},
+      // The application's own commands: local pages reach the handler whatever the window.
+      {"control", local, "app_info", 200, "control"},
+      {"workspace", "shell://localhost/blank.html", "app_info", 200, "workspace"},
+      {"workspace", remote, "app_info", 400, refused("app_info")},
+      {"control", std::nullopt, "app_info", 400, refused("app_info")},
+      {"control", local, "App_info", 400, missing("App_info")},
+      {"control", local, "nosuch", 400, missing("nosuch")},
+  };
+  for (const AclCase& c : cases) {
+    shell::IpcRequest request;
+    request.webview_label = c.label;
+    request.page_url = c.page;
+    request.command = c.command;
+    request.body = c.args.dump();
+    shell::testing::IpcCall call = t.control.send_ipc_request(request);
+    ASSERT_TRUE(t.control.pump_until([&] { return call.answered(); })) << c.command;
+    auto answer = *call.answer();
+    std::string where = std::string(c.label) + " " + c.page.value_or("(no address)") + " " + c.command;
+    EXPECT_EQ(answer.status, c.status) << where;
+    EXPECT_EQ(answer.json(), c.body) << where;
+    EXPECT_EQ(answer.content_type, "application/json") << where;
+  }
+}
+
+TEST(IpcPermissions, AnswerAMalformedBodyOnceWithoutRunningTheCommand) {
+  int runs = 0;
+  shell::Builder builder;
+  builder.invoke_handler([&](shell::Invocation& invocation) {
+    ++runs;
+    invocation.resolve(nullptr);
+    return true;
+  });
+  shell_test::TestApp t(std::move(builder));
+  shell::IpcRequest request{"control", "shell://localhost/index.html", "app_info", "", "{not json"};
+  auto call = t.control.send_ipc_request(request);
+  ASSERT_TRUE(t.control.pump_until([&] { return call.answered(); }));
+  EXPECT_EQ(call.answer()->status, 400);
+  EXPECT_TRUE(call.answer()->json().is_string());
+  EXPECT_EQ(runs, 0);
+}
+
+}  // namespace
