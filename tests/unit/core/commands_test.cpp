@@ -58,16 +58,20 @@ TEST(CommandTable, TaskCommandsPassTheCheckThenAnswerAsMissingUntilTheirBodiesEx
 }
 
 // Whether the shell can answer an invocation with a JSON object whose members keep their order.
-constexpr bool kShellAnswersInOrder = requires {
-  static_cast<void (shell::Invocation::*)(shell::OrderedJson) const>(&shell::Invocation::resolve);
-};
+template <class I>
+concept AnswersInOrder = requires { static_cast<void (I::*)(shell::OrderedJson) const>(&I::resolve); };
+constexpr bool kShellAnswersInOrder = AnswersInOrder<shell::Invocation>;
 
 TEST(AppInfo, AnswersTheFourMembersInOrder) {
-  if (!kShellAnswersInOrder) GTEST_SKIP() << "the shell's answers keep no member order yet";
   auto core = test::start_core_app();
   auto answer = core.control.invoke("control", "app_info");
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->json(), (shell::Json{{"version", "0.3.1"},
+                                         {"environment", "Murel"},
+                                         {"updater_ready", true},
+                                         {"acceptance_test", false}}));
+  if (!kShellAnswersInOrder) GTEST_SKIP() << "the shell's answers keep no member order yet";
   EXPECT_EQ(answer->body, R"({"version":"0.3.1","environment":"Murel","updater_ready":true,"acceptance_test":false})");
 }
 

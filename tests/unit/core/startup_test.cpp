@@ -1,6 +1,7 @@
 // The fatal ends of start-up: status 101 and one report on standard error.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +21,18 @@ class StartupDeathTest : public ::testing::Test {
     (void)assemble_app(std::move(parts), std::make_unique<shell::testing::TestPlatform>());
   }
 };
+
+TEST_F(StartupDeathTest, ClientThatCannotBeBuiltEndsWithTheClientMessage) {
+  StartupParts parts = product_startup(test::test_settings());
+  parts.client_settings.connect_timeout = std::chrono::milliseconds(0);
+  EXPECT_EXIT(assemble(std::move(parts)), ::testing::ExitedWithCode(101), "^HTTPS client: .+\n$");
+}
+
+TEST_F(StartupDeathTest, ApplicationThatCannotBeBuiltEndsWithTheProductMessage) {
+  StartupParts parts = product_startup(test::test_settings());
+  EXPECT_EXIT((void)assemble_app(std::move(parts), nullptr), ::testing::ExitedWithCode(101),
+              "^Murel desktop: .+\n$");
+}
 
 TEST_F(StartupDeathTest, ContextThatFailsOnItsThreadEndsWithTheFixedLine) {
   StartupParts parts = product_startup(test::test_settings());
