@@ -42,10 +42,23 @@ TEST(CommandTable, NamesAreMatchedByteForByte) {
   }
 }
 
-TEST(CommandTable, CommandsFromARemotePageNeverReachTheTable) {
-  auto core = test::start_core_app();
-  core.control.set_url("control", "https://workspaces.murel-financas.example.com/app");
-  EXPECT_EQ(rejection_text(core.control.invoke("control", "app_info")), "Command app_info not allowed by ACL");
+TEST(CommandTable, CommandsFromTheControlWindowOnAnotherOriginChangeNothing) {
+  auto core = test::start_core_app({.with_workspace = true});
+  core.state().update_in_progress = true;
+  for (const char* address : {"https://workspaces.murel-financas.example.com/app", "about:blank",
+                              "https://shell.localhost/index.html"}) {
+    core.control.set_url("control", address);
+    for (const char* command : kCommands) {
+      SCOPED_TRACE(::testing::Message() << address << " " << command);
+      // The shell refuses a page that is not local before the command table sees it.
+      EXPECT_EQ(rejection_text(core.control.invoke("control", command)),
+                "Command " + std::string(command) + " not allowed by ACL");
+    }
+  }
+  EXPECT_TRUE(core.state().update_in_progress);
+  EXPECT_FALSE(core.state().update_ready);
+  EXPECT_TRUE(core.control.window("workspace")->scripts.empty());
+  EXPECT_TRUE(core.control.opened_uris().empty());
 }
 
 TEST(CommandTable, TaskCommandsPassTheCheckThenAnswerAsMissingUntilTheirBodiesExist) {
