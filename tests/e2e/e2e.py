@@ -66,6 +66,14 @@ class Program:
             if match:
                 return match
 
+    def find(self, pattern, timeout=WAIT):
+        """Like expect, but a line already read counts too: for events whose order does not matter."""
+        for line in self.lines:
+            match = re.search(pattern, line)
+            if match:
+                return match
+        return self.expect(pattern, timeout)
+
     def wait(self, timeout=WAIT):
         try:
             return self.process.wait(timeout=timeout)

@@ -1,0 +1,21 @@
+# The observed program: the program's start-up with the product constants on the observing platform.
+# Shared by the end-to-end tests and the start-up benchmark.
+if(TARGET observed_program OR NOT TARGET murel OR NOT TARGET shell_roots)
+  return()
+endif()
+set(observe_cpp ${CMAKE_BINARY_DIR}/generated/observe_script.cpp)
+add_custom_command(
+  OUTPUT ${observe_cpp}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_LIST_DIR}/observe.js -DOUTPUT=${observe_cpp}
+          -DHEADER=observe_script.h -DNAMESPACE=observed -DSYMBOL=kObserveScript
+          -P ${PROJECT_SOURCE_DIR}/ui/cmake/embed_text.cmake
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/observe.js ${PROJECT_SOURCE_DIR}/ui/cmake/embed_text.cmake
+  VERBATIM)
+add_executable(observed_program ${CMAKE_CURRENT_LIST_DIR}/observed_program.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/observing_platform.cpp ${observe_cpp})
+target_include_directories(observed_program PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(observed_program PRIVATE
+  "MUREL_WEB_ORIGIN=\"${MUREL_WEB_ORIGIN}\""
+  "MUREL_UPDATE_ENDPOINT=\"${MUREL_UPDATE_ENDPOINT}\""
+  "MUREL_UPDATE_PUBKEY=\"${MUREL_UPDATE_PUBKEY}\"")
+target_link_libraries(observed_program PRIVATE murel shell_gtk shell_roots)

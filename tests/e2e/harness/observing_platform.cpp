@@ -1,0 +1,111 @@
+#include "observing_platform.h"
+
+#include <iostream>
+#include <mutex>
+
+#include "observe_script.h"
+#include "shell/json.h"
+
+namespace observed {
+namespace {
+
+void say(const std::string& line) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  std::cout << line << std::endl;
+}
+
+class ObservingEvents final : public shell::PlatformEvents {
+ public:
+  shell::PlatformEvents* inner = nullptr;
+  shell::Platform* platform = nullptr;
+  std::string probe;
+  bool probed = false;
+  std::map<std::string, shell::PlatformWindow*>* windows = nullptr;
+
+  bool window_close_requested(const std::string& label) override {
+    say("CLOSE_REQUESTED " + label);
+    return inner->window_close_requested(label);
+  }
+  void window_destroyed(const std::string& label) override {
+    say("DESTROYED " + label);
+    windows->erase(label);
+    inner->window_destroyed(label);
+  }
+  void window_event(const std::string& label, shell::WindowEvent::Kind kind) override {
+    inner->window_event(label, kind);
+  }
+  shell::LocalResponse serve_local(const std::string& path) override { return inner->serve_local(path); }
+  void menu_activated(const std::string& id) override { inner->menu_activated(id); }
+
+  void ipc(shell::IpcRequest request, shell::IpcResponder respond) override {
+    const std::string label = request.webview_label;
+    if (request.command == "__observe") {
+      say("PAGE " + label + " " + request.body);
+      respond(200, "application/json", "null");
+      auto event = shell::Json::parse(request.body, nullptr, false);
+      if (label == "control" && !probe.empty() && !probed && event.is_object() && event.value("event", "") == "load") {
+        probed = true;
+        auto it = windows->find(label);
+        if (it != windows->end()) (void)it->second->eval_script(probe);
+      }
+      return;
+    }
+    const std::string command = request.command;
+    say("IPC " + label + " " + command);
+    inner->ipc(std::move(request), [respond, label, command](int status, std::string type, std::string body) {
+      say("ANSWER " + label + " " + command + " " + std::to_string(status) + " " + body);
+      respond(status, std::move(type), std::move(body));
+    });
+  }
+};
+
+class ObservingPlatform final : public shell::Platform {
+ public:
+  ObservingPlatform(std::unique_ptr<shell::Platform> inner, std::string probe) : inner_(std::move(inner)) {
+    events_.platform = inner_.get();
+    events_.probe = std::move(probe);
+    events_.windows = &windows_;
+  }
+
+  shell::Status init(const shell::Context& context, shell::PlatformEvents* events) override {
+    events_.inner = events;
+    return inner_->init(context, &events_);
+  }
+  shell::Result<std::unique_ptr<shell::PlatformWindow>> create_window(const shell::NativeWindowSpec& spec) override {
+    shell::NativeWindowSpec observed = spec;
+    observed.init_scripts.push_back(std::string(kObserveScript));
+    auto window = inner_->create_window(observed);
+    if (window) {
+      windows_[spec.config.label] = window->get();
+      say("WINDOW " + spec.config.label);
+    }
+    return window;
+  }
+  bool post(std::function<void()> fn) override { return inner_->post(std::move(fn)); }
+  bool on_main_thread() const override { return inner_->on_main_thread(); }
+  int run(std::function<void()> ready) override { return inner_->run(std::move(ready)); }
+  void quit(int code) override { inner_->quit(code); }
+  void quit_for_restart(int code) override { inner_->quit_for_restart(code); }
+  shell::Status set_menu(const shell::Menu& menu) override { return inner_->set_menu(menu); }
+  std::optional<std::string> parse_accelerator(const std::string& text) override {
+    return inner_->parse_accelerator(text);
+  }
+  shell::Status open_uri(const std::string& url) override { return inner_->open_uri(url); }
+  shell::Status install_dialog_panels(const shell::NativeWebview& webview, shell::DialogPanels panels) override {
+    return inner_->install_dialog_panels(webview, std::move(panels));
+  }
+
+ private:
+  std::unique_ptr<shell::Platform> inner_;
+  ObservingEvents events_;
+  std::map<std::string, shell::PlatformWindow*> windows_;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::Platform> observing_platform(std::unique_ptr<shell::Platform> inner, std::string probe) {
+  return std::make_unique<ObservingPlatform>(std::move(inner), std::move(probe));
+}
+
+}  // namespace observed
