@@ -11,11 +11,12 @@ add_custom_command(
           -P ${PROJECT_SOURCE_DIR}/ui/cmake/embed_text.cmake
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/observe.js ${PROJECT_SOURCE_DIR}/ui/cmake/embed_text.cmake
   VERBATIM)
+add_library(observe_script STATIC ${observe_cpp})
+target_include_directories(observe_script PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 add_executable(observed_program ${CMAKE_CURRENT_LIST_DIR}/observed_program.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/observing_platform.cpp ${observe_cpp})
-target_include_directories(observed_program PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  ${CMAKE_CURRENT_LIST_DIR}/observing_platform.cpp)
 target_compile_definitions(observed_program PRIVATE
   "MUREL_WEB_ORIGIN=\"${MUREL_WEB_ORIGIN}\""
   "MUREL_UPDATE_ENDPOINT=\"${MUREL_UPDATE_ENDPOINT}\""
   "MUREL_UPDATE_PUBKEY=\"${MUREL_UPDATE_PUBKEY}\"")
-target_link_libraries(observed_program PRIVATE murel shell_gtk shell_roots)
+target_link_libraries(observed_program PRIVATE murel shell_gtk shell_roots observe_script)

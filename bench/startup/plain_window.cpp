@@ -1,0 +1,93 @@
+// The engine's floor for the start-up benchmark: one GTK window with one WebKit view showing the
+// control page from the built page folder, with nothing of the shell. It serves the folder on the same
+// local scheme, takes the same observing script and reports the page's load over the same IPC path,
+// so both programs are timed to the same signal.
+//
+//   bench_plain_window <page folder>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "observe_script.h"
+
+namespace {
+
+std::string folder;
+
+void finish(WebKitURISchemeRequest* request, const std::string& body, const char* type) {
+  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), body.size(), g_free);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), type);
+  g_object_unref(stream);
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer) {
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  std::ifstream file(folder + path, std::ios::binary);
+  std::ostringstream body;
+  body << file.rdbuf();
+  const char* type = path.ends_with(".html") ? "text/html" : path.ends_with(".js") ? "text/javascript"
+                   : path.ends_with(".css") ? "text/css" : "application/octet-stream";
+  finish(request, body.str(), type);
+}
+
+void ipc(WebKitURISchemeRequest* request, gpointer) {
+  std::string body;
+  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
+    char buffer[4096];
+    gssize n;
+    while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) body.append(buffer, n);
+    g_object_unref(stream);
+  }
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path == "/__observe") std::cout << "PAGE control " << body << std::endl;
+  // Answered with CORS allowed, like the shell's answers.
+  std::string answer = "null";
+  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(answer.data(), answer.size()), answer.size(), g_free);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.size()));
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <page folder>\n", argv[0]);
+    return 2;
+  }
+  folder = argv[1];
+  gtk_init(nullptr, nullptr);
+  WebKitWebContext* context = webkit_web_context_new();
+  for (const char* scheme : {"shell", "ipc"}) {
+    webkit_web_context_register_uri_scheme(context, scheme, scheme[0] == 's' ? serve : ipc, nullptr, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context), scheme);
+  }
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string script(observed::kObserveScript);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Murel");
+  gtk_window_set_default_size(GTK_WINDOW(window), 440, 520);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "shell://localhost/index.html");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

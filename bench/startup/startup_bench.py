@@ -1,0 +1,90 @@
+"""Start-up of the program against a plain GTK + WebKitGTK window showing the same control page: the
+time from exec to the page's load event and the memory (PSS) of the whole process tree at that moment,
+as medians over several alternating rounds, each in a fresh HOME, printed with their ratios.
+
+    startup_bench.py <program> <plain window> <page folder> [rounds]
+"""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+LOAD = '"event":"load"'
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        except OSError:
+            continue
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo.extend(children.get(p, []))
+    return tree
+
+
+def pss_kib(pid):
+    total = 0
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            continue
+    return total
+
+
+def one_run(argv):
+    root = tempfile.mkdtemp(prefix="murel-bench-")
+    env = dict(os.environ)
+    for name in ["HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"]:
+        env[name] = os.path.join(root, name.lower())
+        os.makedirs(env[name])
+    start = time.monotonic()
+    process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                               start_new_session=True)
+    try:
+        for line in process.stdout:
+            if line.startswith("PAGE control") and LOAD in line:
+                elapsed = time.monotonic() - start
+                return elapsed, pss_kib(process.pid)
+        raise RuntimeError(f"{argv[0]} ended before its page loaded")
+    finally:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    program, plain, pages = sys.argv[1:4]
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    results = {"program": [], "plain": []}
+    one_run([plain, pages])  # warm the file cache for both
+    for _ in range(rounds):
+        results["program"].append(one_run([program]))
+        results["plain"].append(one_run([plain, pages]))
+    medians = {}
+    for name, runs in results.items():
+        t = statistics.median(r[0] for r in runs)
+        m = statistics.median(r[1] for r in runs)
+        medians[name] = (t, m)
+        print(f"{name:8s} start-up to page load {t * 1000:7.0f} ms   PSS of the process tree {m / 1024:7.1f} MiB")
+    print(f"ratio program / plain: start-up {medians['program'][0] / medians['plain'][0]:.2f}, "
+          f"memory {medians['program'][1] / medians['plain'][1]:.2f}  ({rounds} rounds, medians)")
+
+
+main()
