@@ -10,12 +10,15 @@ namespace shell {
 namespace {
 
 struct ContextJob {
+  std::string name;
   std::function<Context()> job;
   std::optional<Context> result;
 };
 
 void* run_context_job(void* arg) noexcept {
   auto* job = static_cast<ContextJob*>(arg);
+  // Named from inside, so that the name is in place before the job runs. Linux keeps 15 bytes.
+  (void)pthread_setname_np(pthread_self(), job->name.substr(0, 15).c_str());
   try {
     job->result = job->job();
   } catch (...) {
@@ -48,13 +51,11 @@ Result<std::optional<Context>> build_context_thread(std::string name, size_t sta
   if (!attributes.ok()) return fail("pthread_attr_init failed");
   if (int rc = pthread_attr_setstacksize(attributes.get(), stack_bytes); rc != 0) return fail(std::strerror(rc));
 
-  ContextJob context_job{std::move(job), std::nullopt};
+  ContextJob context_job{std::move(name), std::move(job), std::nullopt};
   pthread_t thread{};
   if (int rc = pthread_create(&thread, attributes.get(), run_context_job, &context_job); rc != 0) {
     return fail(std::strerror(rc));
   }
-  // Linux limits thread names to 15 bytes.
-  (void)pthread_setname_np(thread, name.substr(0, 15).c_str());
   pthread_join(thread, nullptr);
   return std::move(context_job.result);
 }
