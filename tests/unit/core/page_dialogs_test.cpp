@@ -1,6 +1,7 @@
 // The cut of a page's message for the native panels.
 #include <gtest/gtest.h>
 
+#include "core_app.h"
 #include "workspace/page_dialogs.h"
 
 namespace murel {
@@ -60,6 +61,19 @@ TEST(PanelMessage, AnyByteStringGivesValidUtf8) {
     }
     EXPECT_LE(cut_panel_message(std::string(5000, static_cast<char>(a))).size(), 4000u * 3);
   }
+}
+
+}  // namespace
+}  // namespace murel
+
+namespace murel {
+namespace {
+
+TEST(InstallPageDialogs, SetsTheFlagOnlyWhenThePanelsWereInstalled) {
+  auto core = test::start_core_app({.without_windows = true});
+  install_page_dialogs(core.handle(), shell::NativeWebview{});  // a webview the shell cannot reach
+  EXPECT_FALSE(core.state().confirmations_ready);
+  EXPECT_TRUE(core.control.dialog_installs().empty());
 }
 
 }  // namespace
