@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "shell/local_pages.h"
+#include "shell_test_text.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ TEST_F(LocalPages, AnswerNotFoundForAnyPathThatIsNotExactlyAnEntry) {
     EXPECT_TRUE(response.body.empty()) << path;
     EXPECT_TRUE(response.headers.empty()) << path;
   }
+}
+
+TEST(EmbeddedText, HoldsTheFileExactBytes) {
+  EXPECT_EQ(shell_test::kAppScript, fixture("app.js"));
+  EXPECT_EQ(shell_test::kAppScript.size(), fixture("app.js").size());
 }
 
 TEST(PageTable, HashesJoinTheGlobalListAndThePageOwnListAndCorruptEntriesAreNotServed) {
