@@ -39,6 +39,7 @@ class GtkPlatform final : public Platform {
     // Never forward to a running instance: tests and restarts each need a process of their own.
     app_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
+    g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&GtkPlatform::on_shutdown), this);
     context_ = make_web_context(identifier, host_);
     menu_.emplace(app_.get(), host_);
     host_->forwarding = true;
@@ -114,6 +115,11 @@ class GtkPlatform final : public Platform {
       if (self->ready_) self->ready_();
       if (self->quit_requested_) g_application_quit(app);
     });
+  }
+
+  // The loop has ended: what GTK tears down from here on is no news for the shell.
+  static void on_shutdown(GApplication* /*app*/, gpointer data) {
+    static_cast<GtkPlatform*>(data)->host_->forwarding = false;
   }
 
   std::shared_ptr<Host> host_;

@@ -1,7 +1,11 @@
 // The program as built for the end-to-end tests and the start-up benchmark: the same start-up with the
 // product constants, on the GTK back end wrapped by the observing platform.
 //
-//   observed_program [probe script]
+//   observed_program [probe script [address of a second window]]
+//
+// The second window, labelled "workspace", is configured beside the control window; it shows a page of
+// another origin, as the workspace window does.
+#include <string>
 #include <utility>
 
 #include "core/settings.h"
@@ -16,5 +20,17 @@ int main(int argc, char** argv) {
       .update_pubkey = MUREL_UPDATE_PUBKEY,
   };
   auto platform = observed::observing_platform(shell::gtk_platform(), argc > 1 ? argv[1] : "");
-  return murel::run_application(murel::product_startup(std::move(settings)), std::move(platform));
+  auto parts = murel::product_startup(std::move(settings));
+  if (argc > 2) {
+    parts.build_context = [build = parts.build_context, url = std::string(argv[2])] {
+      shell::Context context = build();
+      shell::WindowConfig second = context.config.windows.front();
+      second.label = "workspace";
+      second.title = "Outra origem";
+      second.url = url;
+      context.config.windows.push_back(second);
+      return context;
+    };
+  }
+  return murel::run_application(std::move(parts), std::move(platform));
 }

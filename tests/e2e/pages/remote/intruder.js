@@ -1,0 +1,13 @@
+// A page of another origin tries the system's commands and the shell's plug-in commands.
+const COMMANDS = ['app_info', 'restore_session', 'login_start', 'open_devices', 'prepare_restart',
+  'plugin:process|exit', 'plugin:process|restart', 'plugin:event|listen', 'plugin:event|emit'];
+window.addEventListener('load', async () => {
+  const answers = {};
+  for (const cmd of COMMANDS) {
+    const response = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({}),
+    });
+    answers[cmd] = { status: response.status, body: await response.json() };
+  }
+  window.__observe('probe', { answers });
+});
