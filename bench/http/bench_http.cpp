@@ -48,8 +48,9 @@ void BM_PostApiRoundTrip(benchmark::State& state) {
   murel::State app_state(client());
   const std::string origin = server().origin();
   for (auto _ : state) {
-    auto result = murel::post_api(app_state, origin, "/api/desktop/exchange",
-                                  shell::Json{{"request_id", std::string(32, 'a')}, {"verifier", std::string(43, 'b')}});
+    auto result = murel::post_api(
+        app_state, origin, "/api/desktop/exchange",
+        shell::Json{{"request_id", std::string(32, 'a')}, {"verifier", std::string(43, 'b')}});
     if (!result) {
       state.SkipWithError("request failed");
       return;

@@ -16,7 +16,8 @@ shell::Result<shell::Json> ApiBody::judge(int status) const {
   if (status < 200 || status > 299) return shell::fail(std::string(kApiRefused));
   if (value.is_object()) {
     auto ok = value.find("ok");
-    if (ok != value.end() && ok->is_boolean() && !ok->get<bool>()) return shell::fail(std::string(kApiRefused));
+    if (ok != value.end() && ok->is_boolean() && !ok->get<bool>())
+      return shell::fail(std::string(kApiRefused));
   }
   return value;
 }

@@ -16,7 +16,8 @@ inline constexpr size_t kApiBodyLimit = 65536;
 
 inline constexpr std::string_view kApiSendFailed =
     "A confirmação não chegou. Nenhum pedido será reenviado automaticamente; inicie outra conexão.";
-inline constexpr std::string_view kApiReadFailed = "A confirmação não chegou. Inicie outra conexão pelo navegador.";
+inline constexpr std::string_view kApiReadFailed =
+    "A confirmação não chegou. Inicie outra conexão pelo navegador.";
 inline constexpr std::string_view kApiTooLarge = "Resposta da Murel inválida.";
 inline constexpr std::string_view kApiNotJson = "Não foi possível confirmar a resposta da Murel.";
 inline constexpr std::string_view kApiRefused =

@@ -30,13 +30,16 @@ void unlock_shared(CURL*, curl_lock_data data, void* user) noexcept {
 bool is_token(std::string_view text) {
   if (text.empty()) return false;
   return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isalnum(c) != 0 || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+    return std::isalnum(c) != 0 ||
+           std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
   });
 }
 
 // A value that holds a line break or NUL would end the header early and let the rest become headers
 // of its own: such a request cannot be formed.
-bool is_header_value(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool is_header_value(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 Status check_headers(const Headers& headers) {
   for (const auto& [name, value] : headers)
@@ -45,9 +48,9 @@ Status check_headers(const Headers& headers) {
 }
 
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // The URL's scheme, lower case: the letters before the first ":".
@@ -75,8 +78,8 @@ Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own
     return value.empty() ? name + ";" : name + ": " + value;  // "name;" is how libcurl sends an empty value
   };
   for (const auto& header : defaults) {
-    bool overridden =
-        std::any_of(own.begin(), own.end(), [&header](const auto& h) { return same_name(h.first, header.first); });
+    bool overridden = std::any_of(own.begin(), own.end(),
+                                  [&header](const auto& h) { return same_name(h.first, header.first); });
     if (!overridden && !add(line_of(header.first, header.second))) return fail("out of memory");
   }
   for (const auto& [name, value] : own)
@@ -90,7 +93,8 @@ Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own
 
 Result<Client> Client::create(ClientSettings settings) {
   if (auto init = global_init(); !init) return std::move(init).take_error();
-  if (auto headers = check_headers(settings.default_headers); !headers) return std::move(headers).take_error();
+  if (auto headers = check_headers(settings.default_headers); !headers)
+    return std::move(headers).take_error();
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
     return fail("time-outs must be positive");
   auto shared = std::make_shared<Shared>();
@@ -110,7 +114,8 @@ Result<Client> Client::create(ClientSettings settings) {
 Result<Response> Client::send(const Request& request) const {
   const ClientSettings& settings = shared_->settings;
   const std::string scheme = scheme_of(request.url);
-  if (scheme != "https" && (settings.https_only || scheme != "http")) return fail("only https addresses are allowed");
+  if (scheme != "https" && (settings.https_only || scheme != "http"))
+    return fail("only https addresses are allowed");
   if (!is_token(request.method)) return fail("invalid request method");
   if (auto headers = check_headers(request.headers); !headers) return std::move(headers).take_error();
 

@@ -23,7 +23,7 @@ bool proxy_variable_set() {
 
 // Proxy kinds libcurl can speak; GLib may also name others (e.g. a bare "socks://").
 bool usable_proxy(std::string_view uri) {
-  constexpr std::array<std::string_view, 6> prefixes = {"http://",   "https://",  "socks4://",
+  constexpr std::array<std::string_view, 6> prefixes = {"http://",    "https://",  "socks4://",
                                                         "socks4a://", "socks5://", "socks5h://"};
   for (auto prefix : prefixes)
     if (uri.substr(0, prefix.size()) == prefix) return true;
@@ -44,7 +44,8 @@ std::optional<std::string> system_proxy_for(const std::string& url) {
   GProxyResolver* resolver = g_proxy_resolver_get_default();  // not owned
   if (resolver == nullptr) return std::string();
   GError* raw_error = nullptr;
-  std::unique_ptr<gchar*, StrvDeleter> proxies(g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, &raw_error));
+  std::unique_ptr<gchar*, StrvDeleter> proxies(
+      g_proxy_resolver_lookup(resolver, url.c_str(), nullptr, &raw_error));
   std::unique_ptr<GError, ErrorDeleter> error(raw_error);
   // A failed lookup (a broken configuration script, say) goes direct, as browsers do.
   if (error || !proxies) return std::string();

@@ -8,10 +8,11 @@ namespace {
 
 // Paths match byte for byte: no case folding, no trailing "/", no prefixes.
 constexpr std::array<std::string_view, 10> kDownloadPaths = {
-    "/api/tax-dec",          "/api/document",         "/api/tax-export",
-    "/api/book-export",      "/api/tax-document",     "/api/tax-full-dec",
-    "/api/library-document", "/api/pending-document", "/api/tax-full-document",
-    "/api/tax-archive-document",
+    "/api/tax-dec",           "/api/document",
+    "/api/tax-export",        "/api/book-export",
+    "/api/tax-document",      "/api/tax-full-dec",
+    "/api/library-document",  "/api/pending-document",
+    "/api/tax-full-document", "/api/tax-archive-document",
 };
 
 constexpr std::array<std::string_view, 5> kBrowserPages = {

@@ -3,9 +3,9 @@
 // Input: two bytes of status, then operations: 'L' n <n bytes> appends a literal chunk; 'F' hi lo c
 // appends a chunk of (hi*256+lo)*4 copies of byte c, so that bodies beyond the limit are reachable with
 // small inputs. The result must agree with a separate reading of the same bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>

@@ -1,10 +1,11 @@
 // The crypto helpers and random_token.
+#include "shell/crypto.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 
-#include "shell/crypto.h"
 #include "workspace/random_token.h"
 
 namespace {
@@ -49,7 +50,8 @@ TEST(RandomToken, Is43UrlSafeCharactersAndNeverRepeats) {
 TEST(RandomToken, WorksFromManyThreadsAtOnce) {
   std::vector<std::thread> threads;
   std::vector<std::string> tokens(8);
-  for (size_t i = 0; i < tokens.size(); ++i) threads.emplace_back([&tokens, i] { tokens[i] = murel::random_token(); });
+  for (size_t i = 0; i < tokens.size(); ++i)
+    threads.emplace_back([&tokens, i] { tokens[i] = murel::random_token(); });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(std::set<std::string>(tokens.begin(), tokens.end()).size(), tokens.size());
 }

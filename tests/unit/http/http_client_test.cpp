@@ -17,7 +17,8 @@ using shell::http::Request;
 TEST(HttpClient, SendsTheDefaultHeadersOnceWithTheRequestsOwn) {
   TlsServer server(certs_dir(), answer_with(http_answer(200, "{\"authenticated\":true}")));
   auto client = make_client();
-  auto response = client.send(Request{"GET", server.url("/api/session"), {{"Cookie", "murel_session=abc"}}, ""});
+  auto response =
+      client.send(Request{"GET", server.url("/api/session"), {{"Cookie", "murel_session=abc"}}, ""});
   ASSERT_TRUE(response) << response.error();
   EXPECT_EQ(response->status(), 200);
   EXPECT_EQ(read_all(*response), "{\"authenticated\":true}");
@@ -42,8 +43,9 @@ TEST(HttpClient, ARedirectIsTheAnswerItself) {
 }
 
 TEST(HttpClient, ChunkedBodyArrivesWholeAndTrailersAreSkipped) {
-  TlsServer server(certs_dir(), answer_with("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-Sum\r\n\r\n"
-                                            "3\r\nabc\r\n3\r\ndef\r\n0\r\nX-Sum: 1\r\n\r\n"));
+  TlsServer server(certs_dir(),
+                   answer_with("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-Sum\r\n\r\n"
+                               "3\r\nabc\r\n3\r\ndef\r\n0\r\nX-Sum: 1\r\n\r\n"));
   auto response = make_client().send(Request{"GET", server.url("/"), {}, ""});
   ASSERT_TRUE(response) << response.error();
   EXPECT_EQ(read_all(*response), "abcdef");
@@ -108,12 +110,15 @@ TEST(HttpClient, APeerThatNeverSpeaksTlsFailsAtTheConnectTimeout) {
 
 TEST(HttpClient, AServerThatNeverAnswersFailsAtTheTotalTimeout) {
   std::promise<bool> closed;
-  TlsServer server(certs_dir(), [&closed](Exchange& exchange) { closed.set_value(exchange.wait_for_close(20s)); });
+  TlsServer server(certs_dir(),
+                   [&closed](Exchange& exchange) { closed.set_value(exchange.wait_for_close(20s)); });
   auto settings = web_client_settings();
-  settings.total_timeout = 400ms;
+  settings.total_timeout = 3s;  // room for the handshake on a busy machine
   auto response = make_client(settings).send(Request{"GET", server.url("/"), {}, ""});
   EXPECT_FALSE(response);
-  EXPECT_TRUE(closed.get_future().get());  // the client gave up and closed the connection
+  auto client_closed = closed.get_future();
+  ASSERT_EQ(client_closed.wait_for(30s), std::future_status::ready) << "the request never reached the server";
+  EXPECT_TRUE(client_closed.get());  // the client gave up and closed the connection
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -123,7 +128,7 @@ TEST(HttpClient, AStalledBodyFailsAtTheTotalTimeout) {
     exchange.wait_for_close(20s);
   });
   auto settings = web_client_settings();
-  settings.total_timeout = 400ms;
+  settings.total_timeout = 3s;  // room for the handshake on a busy machine; the body never completes
   auto response = make_client(settings).send(Request{"GET", server.url("/"), {}, ""});
   ASSERT_TRUE(response) << response.error();
   bool failed = false;
@@ -152,7 +157,9 @@ TEST(HttpClient, AReaderThatStopsLeavesTheRestUnread) {
     auto first = response->next_chunk();
     ASSERT_TRUE(first && first->has_value());
   }  // the answer is dropped here with nearly all of its body unread
-  auto [failed, sent] = outcome.get_future().get();
+  auto result = outcome.get_future();
+  ASSERT_EQ(result.wait_for(30s), std::future_status::ready) << "the server is still sending";
+  auto [failed, sent] = result.get();
   EXPECT_TRUE(failed);
   EXPECT_LT(sent, kCap);
 }

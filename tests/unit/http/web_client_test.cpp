@@ -1,11 +1,12 @@
 // post_api and read_api_response against a real TLS server on 127.0.0.1.
+#include "session/web_client.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
 #include <optional>
 
 #include "core/state.h"
-#include "session/web_client.h"
 #include "session/web_client_body.h"
 #include "test_support.h"
 
@@ -15,15 +16,17 @@ namespace {
 using namespace std::chrono_literals;
 using shell::Json;
 
-State make_state(shell::http::ClientSettings settings = web_client_settings()) { return State(make_client(settings)); }
+State make_state(shell::http::ClientSettings settings = web_client_settings()) {
+  return State(make_client(settings));
+}
 
 std::string json_text_of_size(size_t size) { return "\"" + std::string(size - 2, 'x') + "\""; }
 
 struct AnswerCase {
   const char* name;
-  std::string answer;                 // the raw bytes the server sends
+  std::string answer;                  // the raw bytes the server sends
   std::optional<std::string> failure;  // the expected failure text, or none
-  Json value = nullptr;               // the expected value when there is no failure
+  Json value = nullptr;                // the expected value when there is no failure
 };
 
 TEST(WebClient, JudgesEachAnswerByItsSizeThenItsJsonThenItsStatusThenOk) {
@@ -33,7 +36,8 @@ TEST(WebClient, JudgesEachAnswerByItsSizeThenItsJsonThenItsStatusThenOk) {
       {"exactly the limit", http_answer(200, json_text_of_size(65536)), std::nullopt,
        Json(std::string(65534, 'x'))},
       {"one byte over", too_large, std::string(kApiTooLarge)},
-      {"over the limit, failing status", http_answer(500, json_text_of_size(65537)), std::string(kApiTooLarge)},
+      {"over the limit, failing status", http_answer(500, json_text_of_size(65537)),
+       std::string(kApiTooLarge)},
       {"over the limit, not JSON", http_answer(200, std::string(70000, '<')), std::string(kApiTooLarge)},
       {"401 with JSON", http_answer(401, R"({"error":"unauthorized"})"), std::string(kApiRefused)},
       {"404 with JSON", http_answer(404, "{}"), std::string(kApiRefused)},
@@ -55,7 +59,8 @@ TEST(WebClient, JudgesEachAnswerByItsSizeThenItsJsonThenItsStatusThenOk) {
       {"created", http_answer(201, "{}"), std::nullopt, Json::object()},
       {"HTML served as JSON", http_answer(200, "<html>", "application/json"), std::string(kApiNotJson)},
       {"JSON served as HTML", http_answer(200, "{}", "text/html"), std::nullopt, Json::object()},
-      {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"ok\":", std::string(kApiReadFailed)},
+      {"body cut short",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"ok\":", std::string(kApiReadFailed)},
       {"broken chunking", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n",
        std::string(kApiReadFailed)},
   };
@@ -98,8 +103,8 @@ TEST(WebClient, PostsCompactSortedJsonWithItsThreeHeaders) {
   EXPECT_EQ(first.body, "{\"challenge\":\"" + challenge + "\",\"platform\":\"macos\"}");
   EXPECT_EQ(second.body, "{\"request_id\":\"" + request_id + "\",\"verifier\":\"" + verifier + "\"}");
   for (const RequestHead& head : {first, second}) {
-    EXPECT_EQ(head.names(), (std::vector<std::string>{"accept", "content-length", "content-type", "host", "origin",
-                                                      "user-agent", "x-murel-review"}));
+    EXPECT_EQ(head.names(), (std::vector<std::string>{"accept", "content-length", "content-type", "host",
+                                                      "origin", "user-agent", "x-murel-review"}));
     EXPECT_EQ(head.values("origin"), std::vector<std::string>{server.origin()});
     EXPECT_EQ(head.values("x-murel-review"), std::vector<std::string>{"1"});
     EXPECT_EQ(head.values("content-type"), std::vector<std::string>{"application/json"});
@@ -112,7 +117,8 @@ TEST(WebClient, PostsCompactSortedJsonWithItsThreeHeaders) {
 TEST(WebClient, EscapesTextsAsJsonRequires) {
   TlsServer server(certs_dir(), answer_with(http_answer(200, "{}")));
   State state = make_state();
-  ASSERT_TRUE(post_api(state, server.origin(), "/p", Json{{"b", "a\"b\\c\n\x01"}, {"a", "ã"}}));
+  auto posted = post_api(state, server.origin(), "/p", Json{{"b", "a\"b\\c\n\x01"}, {"a", "ã"}});
+  ASSERT_TRUE(posted) << posted.error();
   EXPECT_EQ(parse_request(server.requests()[0]).body, "{\"a\":\"ã\",\"b\":\"a\\\"b\\\\c\\n\\u0001\"}");
 }
 
@@ -163,7 +169,9 @@ TEST(WebClient, AnEndlessBodyIsCutOffAtTheLimitWithoutReadingOn) {
   auto result = read_api_response(std::move(response).value());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), kApiTooLarge);
-  auto [failed, sent] = outcome.get_future().get();
+  auto sending = outcome.get_future();
+  ASSERT_EQ(sending.wait_for(30s), std::future_status::ready) << "the server is still sending";
+  auto [failed, sent] = sending.get();
   EXPECT_TRUE(failed) << "the server was read to the end";
   EXPECT_LT(sent, kCap);
 }

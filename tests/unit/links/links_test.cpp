@@ -1,8 +1,9 @@
 // Sorting of the workspace page's links against the web application's origin.
+#include "workspace/links.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/url.h"
-#include "workspace/links.h"
 
 namespace {
 
