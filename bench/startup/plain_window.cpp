@@ -3,7 +3,7 @@
 // local scheme, takes the same observing script and reports the page's load over the same IPC path,
 // so both programs are timed to the same signal.
 //
-//   bench_plain_window <page folder>
+//   bench_plain_window <page folder> [probe script, run once the page has loaded]
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -58,11 +58,18 @@ void ipc(WebKitURISchemeRequest* request, gpointer) {
   g_object_unref(stream);
 }
 
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  const char* probe = static_cast<const char*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && probe && *probe) {
+    webkit_web_view_evaluate_javascript(view, probe, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <page folder>\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <page folder> [probe]\n", argv[0]);
     return 2;
   }
   folder = argv[1];
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), argc > 2 ? argv[2] : nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "shell://localhost/index.html");
   gtk_widget_show_all(window);
   gtk_main();
