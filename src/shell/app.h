@@ -7,6 +7,7 @@
 #pragma once
 
 #include <any>
+#include <concepts>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -121,6 +122,12 @@ class Invocation {
   Result<std::shared_ptr<T>> state(std::string_view name = "state") const;
 
   void resolve(Json value) const;
+  // Resolves with an object whose members keep their insertion order in the answer's text.
+  template <class J>
+    requires std::same_as<J, OrderedJson>
+  void resolve(const J& value) const {
+    resolve_text(value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+  }
   void reject(Json error) const;  // the page's promise rejects with this value
   bool answered() const;
 
@@ -128,6 +135,7 @@ class Invocation {
   explicit Invocation(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
  private:
+  void resolve_text(std::string json) const;
   std::shared_ptr<std::any> state_any(std::type_index type, std::string_view name, std::string* error) const;
   std::shared_ptr<Impl> impl_;
 };

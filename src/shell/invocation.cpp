@@ -44,6 +44,11 @@ void Invocation::resolve(Json value) const {
   impl_->respond(200, "application/json", json_text(value));
 }
 
+void Invocation::resolve_text(std::string json) const {
+  if (impl_->answered.exchange(true)) return;
+  impl_->respond(200, "application/json", std::move(json));
+}
+
 void Invocation::reject(Json error) const {
   if (impl_->answered.exchange(true)) return;
   impl_->respond(400, "application/json", json_text(error));

@@ -70,11 +70,6 @@ TEST(CommandTable, TaskCommandsPassTheCheckThenAnswerAsMissingUntilTheirBodiesEx
   }
 }
 
-// Whether the shell can answer an invocation with a JSON object whose members keep their order.
-template <class I>
-concept AnswersInOrder = requires { static_cast<void (I::*)(shell::OrderedJson) const>(&I::resolve); };
-constexpr bool kShellAnswersInOrder = AnswersInOrder<shell::Invocation>;
-
 TEST(AppInfo, AnswersTheFourMembersInOrder) {
   auto core = test::start_core_app();
   auto answer = core.control.invoke("control", "app_info");
@@ -84,7 +79,6 @@ TEST(AppInfo, AnswersTheFourMembersInOrder) {
                                          {"environment", "Murel"},
                                          {"updater_ready", true},
                                          {"acceptance_test", false}}));
-  if (!kShellAnswersInOrder) GTEST_SKIP() << "the shell's answers keep no member order yet";
   EXPECT_EQ(answer->body, R"({"version":"0.3.1","environment":"Murel","updater_ready":true,"acceptance_test":false})");
 }
 
