@@ -20,7 +20,8 @@ namespace {
 std::string folder;
 
 void finish(WebKitURISchemeRequest* request, const std::string& body, const char* type) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), body.size(), g_free);
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(g_memdup2(body.data(), body.size()), body.size(), g_free);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(body.size()), type);
   g_object_unref(stream);
 }
@@ -30,8 +31,10 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   std::ifstream file(folder + path, std::ios::binary);
   std::ostringstream body;
   body << file.rdbuf();
-  const char* type = path.ends_with(".html") ? "text/html" : path.ends_with(".js") ? "text/javascript"
-                   : path.ends_with(".css") ? "text/css" : "application/octet-stream";
+  const char* type = path.ends_with(".html")  ? "text/html"
+                     : path.ends_with(".js")  ? "text/javascript"
+                     : path.ends_with(".css") ? "text/css"
+                                              : "application/octet-stream";
   finish(request, body.str(), type);
 }
 
@@ -40,15 +43,18 @@ void ipc(WebKitURISchemeRequest* request, gpointer) {
   if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
     char buffer[4096];
     gssize n;
-    while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) body.append(buffer, n);
+    while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0)
+      body.append(buffer, n);
     g_object_unref(stream);
   }
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path == "/__observe") std::cout << "PAGE control " << body << std::endl;
   // Answered with CORS allowed, like the shell's answers.
   std::string answer = "null";
-  GInputStream* stream = g_memory_input_stream_new_from_data(g_memdup2(answer.data(), answer.size()), answer.size(), g_free);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.size()));
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(g_memdup2(answer.data(), answer.size()), answer.size(), g_free);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.size()));
   webkit_uri_scheme_response_set_content_type(response, "application/json");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
@@ -77,20 +83,24 @@ int main(int argc, char** argv) {
   WebKitWebContext* context = webkit_web_context_new();
   for (const char* scheme : {"shell", "ipc"}) {
     webkit_web_context_register_uri_scheme(context, scheme, scheme[0] == 's' ? serve : ipc, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context), scheme);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(
+        webkit_web_context_get_security_manager(context), scheme);
   }
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   std::string script(observed::kObserveScript);
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
   webkit_user_script_unref(user_script);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Murel");
   gtk_window_set_default_size(GTK_WINDOW(window), 440, 520);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), argc > 2 ? argv[2] : nullptr);

@@ -48,19 +48,22 @@ GtkWindow* toplevel_of(WebKitWebView* view) {
   return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
 }
 
-void show_panel(WebKitWebView* view, WebKitScriptDialog* dialog, const DialogPanels& panels, bool is_confirm) {
+void show_panel(WebKitWebView* view, WebKitScriptDialog* dialog, const DialogPanels& panels,
+                bool is_confirm) {
   const char* message = webkit_script_dialog_get_message(dialog);
   const std::string text = panels.message_text ? panels.message_text(message ? message : "") : "";
 
-  GtkWidget* panel = gtk_message_dialog_new(toplevel_of(view), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                            GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", panels.title.c_str());
+  GtkWidget* panel = gtk_message_dialog_new(
+      toplevel_of(view), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", panels.title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(panel), "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(panel), panels.title.c_str());
   gtk_window_set_modal(GTK_WINDOW(panel), TRUE);
 
   GtkWidget* default_button = nullptr;
   if (is_confirm) {
-    default_button = gtk_dialog_add_button(GTK_DIALOG(panel), panels.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
+    default_button =
+        gtk_dialog_add_button(GTK_DIALOG(panel), panels.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(panel), panels.confirm_label.c_str(), GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(panel), GTK_RESPONSE_CANCEL);
   } else {

@@ -77,7 +77,9 @@ class GtkPlatform final : public Platform {
     return ok();
   }
 
-  std::optional<std::string> parse_accelerator(const std::string& text) override { return gtk_accelerator(text); }
+  std::optional<std::string> parse_accelerator(const std::string& text) override {
+    return gtk_accelerator(text);
+  }
 
   Status open_uri(const std::string& url) override {
     GAppLaunchContext* launch = nullptr;

@@ -100,7 +100,8 @@ std::string header(WebKitURISchemeRequest* request, const char* name) {
 class PendingIpc {
  public:
   PendingIpc(std::shared_ptr<Host> host, WebKitURISchemeRequest* request, std::string origin)
-      : host_(std::move(host)), request_(GObjectPtr<WebKitURISchemeRequest>::ref(request)),
+      : host_(std::move(host)),
+        request_(GObjectPtr<WebKitURISchemeRequest>::ref(request)),
         origin_(std::move(origin)) {}
 
   ~PendingIpc() {
@@ -139,7 +140,8 @@ class PendingIpc {
 IpcResponder make_responder(std::shared_ptr<PendingIpc> pending) {
   return [pending](int status, std::string content_type, std::string body) {
     if (!pending->claim()) return;
-    auto finish_now = [pending, status, content_type = std::move(content_type), body = std::move(body)]() mutable {
+    auto finish_now = [pending, status, content_type = std::move(content_type),
+                       body = std::move(body)]() mutable {
       pending->finish_with(status, std::move(content_type), std::move(body));
     };
     if (pending->host().on_main_thread()) {

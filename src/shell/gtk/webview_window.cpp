@@ -41,8 +41,9 @@ void apply_config(GtkWindow* window, const WindowConfig& config) {
 GObjectPtr<WebKitUserContentManager> content_with_scripts(const std::vector<std::string>& scripts) {
   auto content = adopt(webkit_user_content_manager_new());
   for (const auto& source : scripts) {
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   }
@@ -51,13 +52,14 @@ GObjectPtr<WebKitUserContentManager> content_with_scripts(const std::vector<std:
 
 }  // namespace
 
-Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindowSpec& spec, GtkApplication* app,
-                                                              WebKitWebContext* context, std::shared_ptr<Host> host) {
+Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindowSpec& spec,
+                                                              GtkApplication* app, WebKitWebContext* context,
+                                                              std::shared_ptr<Host> host) {
   auto self = std::make_unique<WebviewWindow>(Key{}, spec.config.label, host);
 
   auto content = content_with_scripts(spec.init_scripts);
-  self->view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr)));
+  self->view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr)));
   if (!self->view_) return fail("Não foi possível criar a página da janela.");
   set_webview_label(self->view_.get(), spec.config.label);
   connect_dialog_panels(self->view_.get(), host);
@@ -113,7 +115,8 @@ void WebviewWindow::on_destroy(GtkWidget* /*widget*/, gpointer data) {
 gboolean WebviewWindow::on_focus_in(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
   auto* self = static_cast<WebviewWindow*>(data);
   guarded([&] {
-    if (PlatformEvents* events = self->host_->sink()) events->window_event(self->label_, WindowEvent::Kind::focused);
+    if (PlatformEvents* events = self->host_->sink())
+      events->window_event(self->label_, WindowEvent::Kind::focused);
   });
   return FALSE;
 }
@@ -161,8 +164,8 @@ void WebviewWindow::destroy() {
 
 Status WebviewWindow::eval_script(const std::string& script) {
   if (destroyed_) return fail(kWindowGone);
-  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
   return ok();
 }
 

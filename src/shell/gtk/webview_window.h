@@ -16,11 +16,13 @@ namespace shell::gtk {
 class WebviewWindow final : public PlatformWindow {
  public:
   static Result<std::unique_ptr<PlatformWindow>> create(const NativeWindowSpec& spec, GtkApplication* app,
-                                                        WebKitWebContext* context, std::shared_ptr<Host> host);
+                                                        WebKitWebContext* context,
+                                                        std::shared_ptr<Host> host);
   struct Key {
     explicit Key() = default;
   };
-  WebviewWindow(Key, std::string label, std::shared_ptr<Host> host) : label_(std::move(label)), host_(std::move(host)) {}
+  WebviewWindow(Key, std::string label, std::shared_ptr<Host> host)
+      : label_(std::move(label)), host_(std::move(host)) {}
   ~WebviewWindow() override;
 
   void show() override;

@@ -78,7 +78,8 @@ class Harness final : public shell::PlatformEvents {
     std::ostringstream body;
     body << file.rdbuf();
     shell::LocalResponse response{200, media_type(path), {}, body.str()};
-    if (response.content_type == "text/html") response.headers.emplace_back("Content-Security-Policy", kPolicy);
+    if (response.content_type == "text/html")
+      response.headers.emplace_back("Content-Security-Policy", kPolicy);
     return response;
   }
 

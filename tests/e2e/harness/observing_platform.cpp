@@ -44,7 +44,8 @@ class ObservingEvents final : public shell::PlatformEvents {
       say("PAGE " + label + " " + request.body);
       respond(200, "application/json", "null");
       auto event = shell::Json::parse(request.body, nullptr, false);
-      if (label == "control" && !probe.empty() && !probed && event.is_object() && event.value("event", "") == "load") {
+      if (label == "control" && !probe.empty() && !probed && event.is_object() &&
+          event.value("event", "") == "load") {
         probed = true;
         auto it = windows->find(label);
         if (it != windows->end()) (void)it->second->eval_script(probe);
@@ -72,7 +73,8 @@ class ObservingPlatform final : public shell::Platform {
     events_.inner = events;
     return inner_->init(context, &events_);
   }
-  shell::Result<std::unique_ptr<shell::PlatformWindow>> create_window(const shell::NativeWindowSpec& spec) override {
+  shell::Result<std::unique_ptr<shell::PlatformWindow>> create_window(
+      const shell::NativeWindowSpec& spec) override {
     shell::NativeWindowSpec observed = spec;
     observed.init_scripts.push_back(std::string(kObserveScript));
     auto window = inner_->create_window(observed);
@@ -92,7 +94,8 @@ class ObservingPlatform final : public shell::Platform {
     return inner_->parse_accelerator(text);
   }
   shell::Status open_uri(const std::string& url) override { return inner_->open_uri(url); }
-  shell::Status install_dialog_panels(const shell::NativeWebview& webview, shell::DialogPanels panels) override {
+  shell::Status install_dialog_panels(const shell::NativeWebview& webview,
+                                      shell::DialogPanels panels) override {
     return inner_->install_dialog_panels(webview, std::move(panels));
   }
 
@@ -104,7 +107,8 @@ class ObservingPlatform final : public shell::Platform {
 
 }  // namespace
 
-std::unique_ptr<shell::Platform> observing_platform(std::unique_ptr<shell::Platform> inner, std::string probe) {
+std::unique_ptr<shell::Platform> observing_platform(std::unique_ptr<shell::Platform> inner,
+                                                    std::string probe) {
   return std::make_unique<ObservingPlatform>(std::move(inner), std::move(probe));
 }
 

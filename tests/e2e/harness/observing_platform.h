@@ -16,6 +16,7 @@ namespace observed {
 
 // `probe`: a script run in the control window once its page has loaded (empty: none); it reports its
 // findings with observe('probe', {...}).
-std::unique_ptr<shell::Platform> observing_platform(std::unique_ptr<shell::Platform> inner, std::string probe);
+std::unique_ptr<shell::Platform> observing_platform(std::unique_ptr<shell::Platform> inner,
+                                                    std::string probe);
 
 }  // namespace observed
