@@ -79,7 +79,7 @@ class Harness final : public shell::PlatformEvents {
     body << file.rdbuf();
     shell::LocalResponse response{200, media_type(path), {}, body.str()};
     if (response.content_type == "text/html")
-      response.headers.emplace_back("Content-Security-Policy", kPolicy);
+      response.headers.emplace_back("Content-Security-Policy", policy(path));
     return response;
   }
 
@@ -115,6 +115,13 @@ class Harness final : public shell::PlatformEvents {
   void menu_activated(const std::string& id) override { say("MENU " + id); }
 
  private:
+  // The product's policy, unless the page brings its own in "<page>.csp".
+  std::string policy(const std::string& path) const {
+    std::ifstream own(folder_ + path + ".csp");
+    std::string text;
+    return std::getline(own, text) ? text : std::string(kPolicy);
+  }
+
   void open_window(const std::string& label, const std::string& title, const std::string& url) {
     shell::NativeWindowSpec spec;
     spec.config.label = label;
@@ -124,6 +131,8 @@ class Harness final : public shell::PlatformEvents {
     spec.config.min_width = 360;
     spec.config.min_height = 420;
     spec.url = url;
+    // Counts its runs in each document it is given, so pages can tell where and when it ran.
+    spec.init_scripts = {"window.__initRuns = (window.__initRuns || 0) + 1;"};
     auto window = platform_->create_window(spec);
     if (!window) {
       say("WINDOW_FAILED " + window.error());

@@ -1,0 +1,1 @@
+report('frame-first-script', window.__initRuns ?? null);
