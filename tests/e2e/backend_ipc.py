@@ -1,6 +1,7 @@
 """Page invocations reach the shell with the caller's label, page address, Origin header and the
 percent-decoded command; answers resolve or reject the page's promise by status, may come from another
-thread, and carry the CORS header; only POST invokes."""
+thread, and carry the CORS header; only POST invokes. The loop ends with the code it is asked to quit
+with."""
 import json
 import sys
 
@@ -38,6 +39,8 @@ def case(session):
     second = reports(harness, "second")["second-echo"]
     e2e.check(second["label"] == "second", second)
     e2e.check(second["page_url"] == "shell://localhost/second.html", second)
+
+    e2e.check(harness.wait() == 3, "exit status")
 
 
 e2e.main(case)

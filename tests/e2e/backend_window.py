@@ -6,12 +6,12 @@ import e2e
 
 
 def case(session):
-    harness = session.start(sys.argv[1:3] + ["second.html"])
+    harness = session.start(sys.argv[1:3] + ["policy.html"])
     harness.expect(r"^READY$")
     window = e2e.find_window(harness.pid, "Harness")
     e2e.check(e2e.geometry(window) == (440, 520), f"size {e2e.geometry(window)}")
     e2e.check(e2e.min_size(window) == (360, 420), f"minimum {e2e.min_size(window)}")
-    harness.expect(r"^REPORT main .*second-echo")
+    harness.expect(r'^REPORT main .*"step":"loaded"')
 
     e2e.wm_delete(window)
     harness.expect(r"^CLOSE_REQUESTED main$")
