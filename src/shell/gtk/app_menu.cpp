@@ -72,6 +72,9 @@ void AppMenu::set(const Menu& menu) {
     g_menu_append_submenu(bar.get(), submenu.title.c_str(), G_MENU_MODEL(section.get()));
   }
   gtk_application_set_menubar(app_, G_MENU_MODEL(bar.get()));
+  // Windows realised before the menu bar existed take the application's menu bar only when the
+  // "shell shows menu bar" setting changes; announcing the setting makes them look again.
+  g_object_notify(G_OBJECT(gtk_settings_get_default()), "gtk-shell-shows-menubar");
 }
 
 }  // namespace shell::gtk
