@@ -10,10 +10,17 @@ namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
 
-bool page_is_local(const std::optional<std::string>& page_url) {
-  if (!page_url) return false;
-  auto url = Url::parse(*page_url);
+bool names_local_origin(std::string_view address) {
+  auto url = Url::parse(address);
   return url.ok() && url->has_host() && is_local_origin(url->scheme(), url->host());
+}
+
+// The webview's address switches to a new page as soon as a navigation starts, while the old page can
+// still send requests; the Origin header names the page that really sent this one, so when it is there
+// it must be local as well.
+bool page_is_local(const IpcRequest& request) {
+  if (!request.page_url || !names_local_origin(*request.page_url)) return false;
+  return request.origin.empty() || names_local_origin(request.origin);
 }
 
 }  // namespace
@@ -42,7 +49,7 @@ void AppCore::route(Invocation& invocation, const IpcRequest& request) {
   const std::string& command = request.command;
 
   Caller caller;
-  caller.local = page_is_local(request.page_url);
+  caller.local = page_is_local(request);
   caller.label = request.webview_label;
   caller.page_url = request.page_url ? std::string_view(*request.page_url) : std::string_view();
 

@@ -74,6 +74,7 @@ struct AclCase {
   int status;
   Json body;
   Json args = Json::object();
+  const char* origin = "";  // the Origin header; empty when the request carried none
 };
 
 TEST(IpcPermissions, DecideWhoMayCallWhat) {
@@ -125,6 +126,12 @@ TEST(IpcPermissions, DecideWhoMayCallWhat) {
       {"control", std::nullopt, "app_info", 400, refused("app_info")},
       {"control", local, "App_info", 400, missing("App_info")},
       {"control", local, "nosuch", 400, missing("nosuch")},
+      // The Origin header names the page that really sent the request: a remote page whose webview has
+      // already started to show a local one is still remote.
+      {"control", local, "plugin:app|version", 200, "0.3.1", Json::object(), "shell://localhost"},
+      {"control", local, "plugin:app|version", 400, refused("plugin:app|version"), Json::object(),
+       "https://workspaces.murel-financas.example.com"},
+      {"control", local, "app_info", 400, refused("app_info"), Json::object(), "null"},
   };
   for (const AclCase& c : cases) {
     shell::IpcRequest request;
@@ -132,6 +139,7 @@ TEST(IpcPermissions, DecideWhoMayCallWhat) {
     request.page_url = c.page;
     request.command = c.command;
     request.body = c.args.dump();
+    request.origin = c.origin;
     shell::testing::IpcCall call = t.control.send_ipc_request(request);
     ASSERT_TRUE(t.control.pump_until([&] { return call.answered(); })) << c.command;
     auto answer = *call.answer();
