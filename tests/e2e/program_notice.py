@@ -1,0 +1,36 @@
+"""A notice for the control window reaches the control page's error line unchanged, quotes, backslashes
+and line breaks included, and replaces what the line showed before."""
+import json
+import sys
+
+import e2e
+
+NOTICE = 'Aviso "entre aspas", barra \\ invertida\ne quebra de linha.'
+
+# Once the page has answered its start-up (the version line is filled in, so its listener is in place),
+# the page sends the notice to every webview labelled control, as the workspace side does.
+PROBE = """
+const notice = %s;
+const timer = setInterval(() => {
+  const version = document.getElementById('version');
+  if (!version || !version.textContent) return;
+  clearInterval(timer);
+  fetch('ipc://localhost/' + encodeURIComponent('plugin:event|emit_to'), {
+    method: 'POST', headers: {'Content-Type': 'application/json'},
+    body: JSON.stringify({target: {kind: 'WebviewWindow', label: 'control'}, event: 'workspace-access',
+                          payload: notice}),
+  }).then(() => setTimeout(() => __observe('probe', {error: document.getElementById('error').textContent}), 200));
+}, 50);
+""" % json.dumps(NOTICE)
+
+
+def case(session):
+    program = session.start([sys.argv[1], PROBE])
+    probe = json.loads(program.find(r'^PAGE control (.*"event":"probe".*)$').group(1))
+    e2e.check(probe["error"] == NOTICE, probe)
+    window = e2e.find_window(program.pid, "Murel")
+    e2e.wm_delete(window)
+    e2e.check(program.wait() == 0, "exit status")
+
+
+e2e.main(case)
