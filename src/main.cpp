@@ -1,25 +1,38 @@
 // Murel Desktop: the compiled-in constants of this build, then start-up on the GTK back end.
-#include <utility>
+#include <string_view>
 
 #include "core/settings.h"
 #include "core/startup.h"
 #include "shell/gtk/gtk_platform.h"
 
+// The product's constants. A test build of this same program (a loopback web application, a test
+// update key) gives its own through the build settings of the same names.
 #ifndef MUREL_WEB_ORIGIN
-#error "MUREL_WEB_ORIGIN must be defined by the build"
+#define MUREL_WEB_ORIGIN "https://workspaces.murel-financas.example.com"
 #endif
 #ifndef MUREL_UPDATE_ENDPOINT
-#error "MUREL_UPDATE_ENDPOINT must be defined by the build"
+#define MUREL_UPDATE_ENDPOINT "https://updates.murel-financas.example.com/stable/{{target}}/{{arch}}/latest.json"
 #endif
 #ifndef MUREL_UPDATE_PUBKEY
-#error "MUREL_UPDATE_PUBKEY must be defined by the build"
+// Base64 text of the minisign public-key file whose secret key signs the releases.
+#define MUREL_UPDATE_PUBKEY                                                                        \
+  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOEFGMjZBNzY2OTZFQzE5QQpSV1Nhd1c1cGRtcnlp" \
+  "dDN4alBWRjN2RGFETTRGcDlLNi9rUWhPaFEvZWVNNnhnZ0ZDK3lmSWh6MQo="
 #endif
+
+namespace {
+
+constexpr std::string_view WEB_ORIGIN = MUREL_WEB_ORIGIN;
+constexpr std::string_view UPDATE_ENDPOINT = MUREL_UPDATE_ENDPOINT;
+constexpr std::string_view UPDATE_PUBKEY = MUREL_UPDATE_PUBKEY;
+
+}  // namespace
 
 int main() {
   murel::Settings settings{
-      .web_origin = MUREL_WEB_ORIGIN,
-      .update_endpoint = MUREL_UPDATE_ENDPOINT,
-      .update_pubkey = MUREL_UPDATE_PUBKEY,
+      .web_origin = std::string(WEB_ORIGIN),
+      .update_endpoint = std::string(UPDATE_ENDPOINT),
+      .update_pubkey = std::string(UPDATE_PUBKEY),
   };
   return murel::run_application(murel::product_startup(std::move(settings)), shell::gtk_platform());
 }

@@ -1,28 +1,13 @@
-# The two programs: `murel-desktop` with the product constants, and `murel-desktop-test`, the same
-# main.cpp built against a loopback web application origin, a test update key and the test roots.
+# The two programs: `murel-desktop` with the product constants of main.cpp, and `murel-desktop-test`,
+# the same main.cpp built against a loopback web application origin, a test update key and the test roots.
 
-set(MUREL_UPDATE_PUBKEY
-  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOEFGMjZBNzY2OTZFQzE5QQpSV1Nhd1c1cGRtcnlpdDN4alBWRjN2RGFETTRGcDlLNi9rUWhPaFEvZWVNNnhnZ0ZDK3lmSWh6MQo="
-  CACHE STRING "update public key: Base64 text of a minisign public-key file")
 set(MUREL_TEST_WEB_ORIGIN "https://localhost:47443" CACHE STRING "web application origin of the test program")
 set(MUREL_TEST_UPDATE_ENDPOINT "https://localhost:47443/stable/{{target}}/{{arch}}/latest.json"
   CACHE STRING "update feed endpoint of the test program")
 
-# murel_add_program(<name> ORIGIN <origin> ENDPOINT <url> PUBKEY <base64> ROOTS <roots library>)
-function(murel_add_program name)
-  cmake_parse_arguments(P "" "ORIGIN;ENDPOINT;PUBKEY;ROOTS" "" ${ARGN})
-  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-  target_compile_definitions(${name} PRIVATE
-    "MUREL_WEB_ORIGIN=\"${P_ORIGIN}\""
-    "MUREL_UPDATE_ENDPOINT=\"${P_ENDPOINT}\""
-    "MUREL_UPDATE_PUBKEY=\"${P_PUBKEY}\"")
-  target_link_libraries(${name} PRIVATE murel shell_gtk ${P_ROOTS})
-endfunction()
-
 if(TARGET shell_roots)
-  murel_add_program(murel-desktop
-    ORIGIN "${MUREL_WEB_ORIGIN}" ENDPOINT "${MUREL_UPDATE_ENDPOINT}" PUBKEY "${MUREL_UPDATE_PUBKEY}"
-    ROOTS shell_roots)
+  add_executable(murel-desktop ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  target_link_libraries(murel-desktop PRIVATE murel shell_gtk shell_roots)
 endif()
 
 # The test program's update key pair, made once per build directory; the tests sign updates with
@@ -44,10 +29,18 @@ if(EXISTS ${test_key_dir}/minisign.pub)
     OUTPUT_VARIABLE test_pubkey RESULT_VARIABLE b64_result)
   set(MUREL_TEST_UPDATE_PUBLIC_KEY ${test_key_dir}/minisign.pub CACHE INTERNAL "")
   set(MUREL_TEST_UPDATE_SECRET_KEY ${test_key_dir}/minisign.key CACHE INTERNAL "")
+  if(b64_result EQUAL 0)
+    # The constants of the test builds, for main.cpp and for the test harnesses built like it.
+    set(MUREL_TEST_DEFINITIONS
+      "MUREL_WEB_ORIGIN=\"${MUREL_TEST_WEB_ORIGIN}\""
+      "MUREL_UPDATE_ENDPOINT=\"${MUREL_TEST_UPDATE_ENDPOINT}\""
+      "MUREL_UPDATE_PUBKEY=\"${test_pubkey}\""
+      CACHE INTERNAL "")
+  endif()
   if(TARGET shell_roots_test AND b64_result EQUAL 0)
-    murel_add_program(murel-desktop-test
-      ORIGIN "${MUREL_TEST_WEB_ORIGIN}" ENDPOINT "${MUREL_TEST_UPDATE_ENDPOINT}" PUBKEY "${test_pubkey}"
-      ROOTS shell_roots_test)
+    add_executable(murel-desktop-test ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_compile_definitions(murel-desktop-test PRIVATE ${MUREL_TEST_DEFINITIONS})
+    target_link_libraries(murel-desktop-test PRIVATE murel shell_gtk shell_roots_test)
   endif()
 else()
   message(STATUS "minisign not found: murel-desktop-test is not built")

@@ -7,13 +7,15 @@ import e2e
 
 NOTICE = 'Aviso "entre aspas", barra \\ invertida\ne quebra de linha.'
 
-# Once the page has answered its start-up (the version line is filled in, so its listener is in place),
-# the page sends the notice to every webview labelled control, as the workspace side does.
+# Once the page has finished its start-up (its listener is in place and the session check has answered,
+# so nothing of its own writes the error line any more), the page sends the notice to every webview
+# labelled control, as the workspace side does.
 PROBE = """
 const notice = %s;
+const starting = ['', 'Abrindo a Murel\u2026', 'Conferindo sua conex\u00e3o\u2026'];
 const timer = setInterval(() => {
-  const version = document.getElementById('version');
-  if (!version || !version.textContent) return;
+  const status = document.getElementById('status');
+  if (!status || starting.includes(status.textContent)) return;
   clearInterval(timer);
   fetch('ipc://localhost/' + encodeURIComponent('plugin:event|emit_to'), {
     method: 'POST', headers: {'Content-Type': 'application/json'},

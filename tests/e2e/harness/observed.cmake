@@ -1,6 +1,6 @@
-# The observed program: the program's start-up with the product constants on the observing platform.
+# The observed program: the program's start-up with the test constants on the observing platform.
 # Shared by the end-to-end tests and the start-up benchmark.
-if(TARGET observed_program OR NOT TARGET murel OR NOT TARGET shell_roots)
+if(TARGET observed_program OR NOT TARGET murel OR NOT TARGET shell_roots OR NOT MUREL_TEST_DEFINITIONS)
   return()
 endif()
 set(observe_cpp ${CMAKE_BINARY_DIR}/generated/observe_script.cpp)
@@ -15,8 +15,5 @@ add_library(observe_script STATIC ${observe_cpp})
 target_include_directories(observe_script PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 add_executable(observed_program ${CMAKE_CURRENT_LIST_DIR}/observed_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/observing_platform.cpp)
-target_compile_definitions(observed_program PRIVATE
-  "MUREL_WEB_ORIGIN=\"${MUREL_WEB_ORIGIN}\""
-  "MUREL_UPDATE_ENDPOINT=\"${MUREL_UPDATE_ENDPOINT}\""
-  "MUREL_UPDATE_PUBKEY=\"${MUREL_UPDATE_PUBKEY}\"")
+target_compile_definitions(observed_program PRIVATE ${MUREL_TEST_DEFINITIONS})
 target_link_libraries(observed_program PRIVATE murel shell_gtk shell_roots observe_script)

@@ -1,5 +1,5 @@
 // The program as built for the end-to-end tests and the start-up benchmark: the same start-up with the
-// product constants, on the GTK back end wrapped by the observing platform.
+// test build's constants, on the GTK back end wrapped by the observing platform.
 //
 //   observed_program [probe script [address of a second window]]
 //
