@@ -202,6 +202,10 @@ using RunEventHandler = std::function<void(const AppHandle&, RunEvent&)>;
 class AppHandle {
  public:
   std::optional<Window> find_webview_window(std::string_view label) const;
+  // Builds a window with one webview (at once on the main thread; from another thread the caller waits
+  // for the event loop). `init_scripts` run at the start of every document of its main frame. Fails when
+  // the label is taken or the platform cannot make the window.
+  Result<Window> build_webview_window(WindowConfig config, std::vector<std::string> init_scripts = {}) const;
 
   // A managed state by type; the program stops when the type is not managed.
   template <class T>

@@ -101,11 +101,12 @@ void AppCore::shutdown() {
   parts_.menu_handler = nullptr;
 }
 
-Result<Window> AppCore::create_window(const WindowConfig& config) {
+Result<Window> AppCore::create_window(const WindowConfig& config, std::vector<std::string> init_scripts) {
   if (find_window(config.label)) return fail("Já existe uma janela " + config.label + ".");
   NativeWindowSpec spec;
   spec.config = config;
   spec.url = window_start_url(config.url);
+  spec.init_scripts = std::move(init_scripts);
   auto native = platform_->create_window(spec);
   if (!native) return std::move(native).take_error();
   auto impl = std::make_shared<Window::Impl>();

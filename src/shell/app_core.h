@@ -73,7 +73,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   // Releases windows, handlers, plug-ins and workers.
   void shutdown();
 
-  Result<Window> create_window(const WindowConfig& config);
+  Result<Window> create_window(const WindowConfig& config, std::vector<std::string> init_scripts = {});
   std::shared_ptr<Window::Impl> find_window(std::string_view label) const;
 
   // Raises an exit request (on the main thread; posted there when called elsewhere).

@@ -57,6 +57,14 @@ Status AppHandle::run_on_main(std::function<void()> fn) const {
 
 bool AppHandle::on_main_thread() const { return core_->platform().on_main_thread(); }
 
+Result<Window> AppHandle::build_webview_window(WindowConfig config, std::vector<std::string> init_scripts) const {
+  auto core = core_;
+  return call_on_main<Window>(core->platform(), [core, config = std::move(config),
+                                                 scripts = std::move(init_scripts)]() mutable {
+    return core->create_window(config, std::move(scripts));
+  });
+}
+
 Status AppHandle::open_in_browser(const std::string& url) const {
   Platform& platform = core_->platform();
   return call_on_main<void>(platform, [&platform, url]() { return platform.open_uri(url); });

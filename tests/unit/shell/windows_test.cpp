@@ -78,6 +78,29 @@ TEST_F(Windows, ScriptsAndNavigationsReachTheWebviewAndAFailedEvaluationIsReport
   EXPECT_EQ(control().current_url().value(), "shell://localhost/app.js");
 }
 
+TEST_F(Windows, AreBuiltAtRunTimeFromAWorkerAndALabelIsTakenOnce) {
+  shell::WindowConfig config;
+  config.label = "second";
+  config.url = "blank.html";
+  config.width = 1200;
+  config.height = 820;
+  auto built = std::async(std::launch::async, [&] { return t.handle().build_webview_window(config, {"init()"}); });
+  ASSERT_TRUE(t.control.pump_until([&] { return built.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  auto window = built.get();
+  ASSERT_TRUE(window) << window.error();
+  EXPECT_EQ(window->label(), "second");
+  auto record = *t.control.window("second");
+  EXPECT_EQ(record.spec.url, "shell://localhost/blank.html");
+  EXPECT_EQ(record.spec.init_scripts, std::vector<std::string>{"init()"});
+  EXPECT_TRUE(t.handle().find_webview_window("second"));
+
+  EXPECT_FALSE(t.handle().build_webview_window(config));  // on the main thread, the label is taken
+  t.control.fail_window_creation();
+  config.label = "third";
+  EXPECT_FALSE(t.handle().build_webview_window(config));
+  EXPECT_FALSE(t.handle().find_webview_window("third"));
+}
+
 TEST_F(Windows, TasksRunOnSeveralWorkerThreadsNeverOnTheMainThread) {
   std::mutex mutex;
   std::set<std::thread::id> threads;
