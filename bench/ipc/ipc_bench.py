@@ -1,9 +1,10 @@
 """IPC round trip: sequential invocations of `app_info` from the control page of the program (through
 the shell's router, permission check and command table) against the same page in a plain WebKitGTK
-window whose IPC scheme handler answers at once (the engine's floor). Prints the mean time of one
-round trip for each and their ratio.
+window whose IPC scheme handler answers at once (the engine's floor). The page's clock is coarse (whole
+milliseconds), so calls are timed in batches: each batch's time divided by its calls is one sample, and
+the median and 99th percentile of the samples are printed for each, with their ratios.
 
-    ipc_bench.py <program> <plain window> <page folder> [calls]
+    ipc_bench.py <program> <plain window> <page folder> [batches]
 """
 import json
 import os
@@ -18,10 +19,13 @@ PROBE = """
   const call = () => fetch('ipc://localhost/app_info', {method: 'POST',
     headers: {'Content-Type': 'application/json'}, body: '{}'}).then((r) => r.text());
   for (let i = 0; i < 20; i++) await call();  // warm-up
-  // The page's clock is coarse (whole milliseconds), so one long run is timed as a whole.
-  const start = performance.now();
-  for (let i = 0; i < CALLS; i++) await call();
-  __observe('probe', {mean_ms: (performance.now() - start) / CALLS});
+  const samples = [];
+  for (let b = 0; b < BATCHES; b++) {
+    const start = performance.now();
+    for (let i = 0; i < PER_BATCH; i++) await call();
+    samples.push((performance.now() - start) / PER_BATCH);
+  }
+  __observe('probe', {samples});
 })();
 """
 
@@ -45,15 +49,26 @@ def measure(argv):
         shutil.rmtree(root, ignore_errors=True)
 
 
+PER_BATCH = 50
+
+
+def quantile(samples, q):
+    ordered = sorted(samples)
+    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
+
+
 def main():
     program, plain, pages = sys.argv[1:4]
-    calls = int(sys.argv[4]) if len(sys.argv) > 4 else 2000
-    probe = PROBE.replace("CALLS", str(calls))
-    shell = measure([program, probe])
-    floor = measure([plain, pages, probe])
-    for name, r in [("program", shell), ("plain", floor)]:
-        print(f"{name:8s} IPC round trip: mean {r['mean_ms']:.3f} ms over {calls} sequential calls")
-    print(f"ratio program / plain: {shell['mean_ms'] / floor['mean_ms']:.2f}")
+    batches = int(sys.argv[4]) if len(sys.argv) > 4 else 60
+    probe = PROBE.replace("BATCHES", str(batches)).replace("PER_BATCH", str(PER_BATCH))
+    results = {}
+    for name, argv in [("program", [program, probe]), ("plain", [plain, pages, probe])]:
+        samples = measure(argv)["samples"]
+        results[name] = (quantile(samples, 0.5), quantile(samples, 0.99))
+        print(f"{name:8s} IPC round trip: median {results[name][0]:.3f} ms, 99th percentile "
+              f"{results[name][1]:.3f} ms ({batches} batches of {PER_BATCH} sequential calls)")
+    (m1, p1), (m2, p2) = results["program"], results["plain"]
+    print(f"ratio program / plain: median {m1 / m2:.2f}, 99th percentile {p1 / p2:.2f}")
 
 
 main()
