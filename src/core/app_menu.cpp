@@ -34,8 +34,8 @@ shell::Status install_panels_on_control_window(const shell::AppHandle& app) {
 
 shell::Status set_application_menu(const shell::AppHandle& app) {
   std::vector<shell::MenuItem> items;
-  for (const auto& spec : kItems) {
-    auto item = shell::menu_item_new(app, spec.id, spec.text, true, spec.accelerator);
+  for (const auto& entry : kItems) {
+    auto item = shell::menu_item_new(app, entry.id, entry.text, true, entry.accelerator);
     if (!item) return std::move(item).take_error();
     items.push_back(std::move(*item));
   }

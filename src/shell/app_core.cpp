@@ -103,11 +103,11 @@ void AppCore::shutdown() {
 
 Result<Window> AppCore::create_window(const WindowConfig& config, std::vector<std::string> init_scripts) {
   if (find_window(config.label)) return fail("Já existe uma janela " + config.label + ".");
-  NativeWindowSpec spec;
-  spec.config = config;
-  spec.url = window_start_url(config.url);
-  spec.init_scripts = std::move(init_scripts);
-  auto native = platform_->create_window(spec);
+  NativeWindowSpec window_spec;
+  window_spec.config = config;
+  window_spec.url = window_start_url(config.url);
+  window_spec.init_scripts = std::move(init_scripts);
+  auto native = platform_->create_window(window_spec);
   if (!native) return std::move(native).take_error();
   auto impl = std::make_shared<Window::Impl>();
   impl->label = config.label;

@@ -76,7 +76,7 @@ class Platform {
   virtual ~Platform() = default;
   // Called once, before any window, with the application identifier and the shell's event sink.
   virtual Status init(const Context& context, PlatformEvents* events) = 0;
-  virtual Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& spec) = 0;
+  virtual Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& window_spec) = 0;
   // Any thread: runs `fn` on the main thread later, in the order posted. False when the loop is gone.
   virtual bool post(std::function<void()> fn) = 0;
   // Any thread.

@@ -1,4 +1,4 @@
-// WHATWG URL parsing and serialisation (https://url.spec.whatwg.org/), the basic URL parser with and
+// WHATWG URL parsing and serialisation (the URL Standard), the basic URL parser with and
 // without a base URL. Hosts go through IDNA (UTS #46, via libidn2) where the standard asks for it.
 #pragma once
 

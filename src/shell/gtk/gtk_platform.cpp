@@ -46,9 +46,9 @@ class GtkPlatform final : public Platform {
     return ok();
   }
 
-  Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& spec) override {
+  Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& window_spec) override {
     if (!app_) return fail("A interface não foi iniciada.");
-    return WebviewWindow::create(spec, app_.get(), context_.get(), host_);
+    return WebviewWindow::create(window_spec, app_.get(), context_.get(), host_);
   }
 
   bool post(std::function<void()> fn) override { return host_->post(std::move(fn)); }

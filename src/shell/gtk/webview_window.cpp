@@ -52,29 +52,29 @@ GObjectPtr<WebKitUserContentManager> content_with_scripts(const std::vector<std:
 
 }  // namespace
 
-Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindowSpec& spec,
+Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindowSpec& window_spec,
                                                               GtkApplication* app, WebKitWebContext* context,
                                                               std::shared_ptr<Host> host) {
-  auto self = std::make_unique<WebviewWindow>(Key{}, spec.config.label, host);
+  auto self = std::make_unique<WebviewWindow>(Key{}, window_spec.config.label, host);
 
-  auto content = content_with_scripts(spec.init_scripts);
+  auto content = content_with_scripts(window_spec.init_scripts);
   self->view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr)));
   if (!self->view_) return fail("Não foi possível criar a página da janela.");
-  set_webview_label(self->view_.get(), spec.config.label);
+  set_webview_label(self->view_.get(), window_spec.config.label);
   connect_dialog_panels(self->view_.get(), host);
 
   // GTK keeps the toplevel's own reference until the window is destroyed; this is a second one.
   self->window_ = GObjectPtr<GtkWidget>::ref(gtk_application_window_new(app));
   if (!self->window_) return fail("Não foi possível criar a janela.");
   GtkWindow* window = GTK_WINDOW(self->window_.get());
-  apply_config(window, spec.config);
+  apply_config(window, window_spec.config);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
   gtk_widget_show(GTK_WIDGET(self->view_.get()));
   self->connect_signals();
 
-  webkit_web_view_load_uri(self->view_.get(), spec.url.c_str());
-  if (spec.config.visible) gtk_widget_show(self->window_.get());
+  webkit_web_view_load_uri(self->view_.get(), window_spec.url.c_str());
+  if (window_spec.config.visible) gtk_widget_show(self->window_.get());
   return std::unique_ptr<PlatformWindow>(std::move(self));
 }
 

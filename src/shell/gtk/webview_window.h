@@ -15,7 +15,7 @@ namespace shell::gtk {
 
 class WebviewWindow final : public PlatformWindow {
  public:
-  static Result<std::unique_ptr<PlatformWindow>> create(const NativeWindowSpec& spec, GtkApplication* app,
+  static Result<std::unique_ptr<PlatformWindow>> create(const NativeWindowSpec& window_spec, GtkApplication* app,
                                                         WebKitWebContext* context,
                                                         std::shared_ptr<Host> host);
   struct Key {

@@ -163,15 +163,15 @@ Status TestPlatform::init(const Context& /*context*/, PlatformEvents* events) {
   return ok();
 }
 
-Result<std::unique_ptr<PlatformWindow>> TestPlatform::create_window(const NativeWindowSpec& spec) {
+Result<std::unique_ptr<PlatformWindow>> TestPlatform::create_window(const NativeWindowSpec& window_spec) {
   std::lock_guard lock(backend_->mutex);
   if (backend_->fail_create) return fail("A janela não pôde ser criada.");
   auto win = std::make_shared<Backend::Win>();
-  win->record.spec = spec;
-  win->record.label = spec.config.label;
-  win->record.url = spec.url;
-  win->record.visible = spec.config.visible;
-  win->record.focused = spec.config.visible && spec.config.focus;
+  win->record.window_spec = window_spec;
+  win->record.label = window_spec.config.label;
+  win->record.url = window_spec.url;
+  win->record.visible = window_spec.config.visible;
+  win->record.focused = window_spec.config.visible && window_spec.config.focus;
   if (win->record.focused) {
     for (auto& other : backend_->windows) other->record.focused = false;
   }

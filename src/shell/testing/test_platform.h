@@ -32,7 +32,7 @@ namespace shell::testing {
 
 // What one window looked like and what was done with it. A snapshot: later changes do not show.
 struct WindowRecord {
-  NativeWindowSpec spec;          // as the shell asked for it
+  NativeWindowSpec window_spec;          // as the shell asked for it
   std::string label;
   std::string url;                // what the webview reports as its current address
   bool visible = false;
@@ -150,7 +150,7 @@ class TestPlatform final : public Platform {
   TestControl control() const { return TestControl(backend_); }
 
   Status init(const Context& context, PlatformEvents* events) override;
-  Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& spec) override;
+  Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& window_spec) override;
   bool post(std::function<void()> fn) override;
   bool on_main_thread() const override;
   int run(std::function<void()> ready) override;

@@ -123,17 +123,17 @@ class Harness final : public shell::PlatformEvents {
   }
 
   void open_window(const std::string& label, const std::string& title, const std::string& url) {
-    shell::NativeWindowSpec spec;
-    spec.config.label = label;
-    spec.config.title = title;
-    spec.config.width = 440;
-    spec.config.height = 520;
-    spec.config.min_width = 360;
-    spec.config.min_height = 420;
-    spec.url = url;
+    shell::NativeWindowSpec window_spec;
+    window_spec.config.label = label;
+    window_spec.config.title = title;
+    window_spec.config.width = 440;
+    window_spec.config.height = 520;
+    window_spec.config.min_width = 360;
+    window_spec.config.min_height = 420;
+    window_spec.url = url;
     // Counts its runs in each document it is given, so pages can tell where and when it ran.
-    spec.init_scripts = {"window.__initRuns = (window.__initRuns || 0) + 1;"};
-    auto window = platform_->create_window(spec);
+    window_spec.init_scripts = {"window.__initRuns = (window.__initRuns || 0) + 1;"};
+    auto window = platform_->create_window(window_spec);
     if (!window) {
       say("WINDOW_FAILED " + window.error());
       return;

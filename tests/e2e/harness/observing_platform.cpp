@@ -74,13 +74,13 @@ class ObservingPlatform final : public shell::Platform {
     return inner_->init(context, &events_);
   }
   shell::Result<std::unique_ptr<shell::PlatformWindow>> create_window(
-      const shell::NativeWindowSpec& spec) override {
-    shell::NativeWindowSpec observed = spec;
+      const shell::NativeWindowSpec& window_spec) override {
+    shell::NativeWindowSpec observed = window_spec;
     observed.init_scripts.push_back(std::string(kObserveScript));
     auto window = inner_->create_window(observed);
     if (window) {
-      windows_[spec.config.label] = window->get();
-      say("WINDOW " + spec.config.label);
+      windows_[window_spec.config.label] = window->get();
+      say("WINDOW " + window_spec.config.label);
     }
     return window;
   }

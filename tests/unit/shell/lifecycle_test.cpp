@@ -21,7 +21,7 @@ TEST(StartUp, CreatesTheConfiguredWindowsBeforeTheSetupHookAndThenReportsReady) 
   EXPECT_EQ(seen_label, "control");
   auto window = t.control.window("control");
   ASSERT_TRUE(window);
-  EXPECT_EQ(window->spec.url, "shell://localhost/index.html");
+  EXPECT_EQ(window->window_spec.url, "shell://localhost/index.html");
   EXPECT_EQ(window->url, "shell://localhost/index.html");
   EXPECT_TRUE(window->visible);
   ASSERT_EQ(t.run_events.size(), 1u);

@@ -90,8 +90,8 @@ TEST_F(Windows, AreBuiltAtRunTimeFromAWorkerAndALabelIsTakenOnce) {
   ASSERT_TRUE(window) << window.error();
   EXPECT_EQ(window->label(), "second");
   auto record = *t.control.window("second");
-  EXPECT_EQ(record.spec.url, "shell://localhost/blank.html");
-  EXPECT_EQ(record.spec.init_scripts, std::vector<std::string>{"init()"});
+  EXPECT_EQ(record.window_spec.url, "shell://localhost/blank.html");
+  EXPECT_EQ(record.window_spec.init_scripts, std::vector<std::string>{"init()"});
   EXPECT_TRUE(t.handle().find_webview_window("second"));
 
   EXPECT_FALSE(t.handle().build_webview_window(config));  // on the main thread, the label is taken
