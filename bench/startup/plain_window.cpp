@@ -48,7 +48,14 @@ void ipc(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
   }
   std::string path = webkit_uri_scheme_request_get_path(request);
-  if (path == "/__observe") std::cout << "PAGE control " << body << std::endl;
+  constexpr std::string_view kObserve = "/__observe/";
+  if (path.starts_with(kObserve)) {
+    // The report travels in the address, percent-encoded.
+    if (char* report = g_uri_unescape_string(path.c_str() + kObserve.size(), nullptr)) {
+      std::cout << "PAGE control " << report << std::endl;
+      g_free(report);
+    }
+  }
   // Answered with CORS allowed, like the shell's answers.
   std::string answer = "null";
   GInputStream* stream =

@@ -15,15 +15,15 @@ bool names_local_origin(std::string_view address) {
   return url.ok() && url->has_host() && is_local_origin(url->scheme(), url->host());
 }
 
+}  // namespace
+
 // The webview's address switches to a new page as soon as a navigation starts, while the old page can
 // still send requests; the Origin header names the page that really sent this one, so when it is there
 // it must be local as well.
-bool page_is_local(const IpcRequest& request) {
+bool ipc_from_local_page(const IpcRequest& request) {
   if (!request.page_url || !names_local_origin(*request.page_url)) return false;
   return request.origin.empty() || names_local_origin(request.origin);
 }
-
-}  // namespace
 
 void AppCore::ipc(IpcRequest request, IpcResponder respond) {
   auto impl = std::make_shared<Invocation::Impl>();
@@ -49,7 +49,7 @@ void AppCore::route(Invocation& invocation, const IpcRequest& request) {
   const std::string& command = request.command;
 
   Caller caller;
-  caller.local = page_is_local(request);
+  caller.local = ipc_from_local_page(request);
   caller.label = request.webview_label;
   caller.page_url = request.page_url ? std::string_view(*request.page_url) : std::string_view();
 

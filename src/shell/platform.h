@@ -31,6 +31,11 @@ struct IpcRequest {
   std::string body;
 };
 
+// Whether the request comes from a page of the local application origin: the address its webview shows
+// and, when the request carries one, its Origin header. Only such a page can be allowed any command, so
+// a back end reads the request body of no other (the engine cannot hand every kind of body over safely).
+bool ipc_from_local_page(const IpcRequest& request);
+
 // The answer to one IPC request. May be called on any thread, exactly once; the back end finishes the
 // request on the main thread.
 using IpcResponder = std::function<void(int status, std::string content_type, std::string body)>;

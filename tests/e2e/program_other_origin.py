@@ -1,6 +1,6 @@
 """A page of another origin in a second window can invoke none of the system's commands nor the shell's
 plug-in commands: each invocation is refused with the shell's own "Command <name> not allowed by ACL",
-and the process keeps running."""
+and the process keeps running, also after a request whose body is a Blob."""
 import functools
 import http.server
 import json
@@ -27,6 +27,7 @@ def case(session):
     program = session.start([sys.argv[1], "", url])
     probe = json.loads(program.find(r'^PAGE workspace (.*"event":"probe".*)$').group(1))
     e2e.check(len(probe["answers"]) == 9, probe)
+    e2e.check(probe["blob"] != 200, probe)
     for command, answer in probe["answers"].items():
         e2e.check(answer == {"status": answer["status"], "body": f"Command {command} not allowed by ACL"}
                   and answer["status"] != 200, f"{command}: {answer}")

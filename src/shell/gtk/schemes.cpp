@@ -178,7 +178,9 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer data) {
     }
     ipc.command = decoded_command(request);
     ipc.origin = std::move(origin);
-    ipc.body = read_body(request);
+    // A page that is not local is refused whatever it sends, and a Blob body would crash the engine
+    // while it is read: such a request is answered without reading its body.
+    if (ipc_from_local_page(ipc)) ipc.body = read_body(request);
     events->ipc(std::move(ipc), make_responder(std::move(pending)));
   });
 }

@@ -1,11 +1,12 @@
 // Added at document start to every page of the observed program: reports the page's load and each
 // change of its visible text to the harness, through the IPC endpoint.
 (() => {
+  // The report travels in the address: the shell reads no request body from a page of another origin.
   const observe = (event, data) =>
-    fetch('ipc://localhost/__observe', {
+    fetch('ipc://localhost/__observe/' + encodeURIComponent(JSON.stringify({ event, url: location.href, ...data })), {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ event, url: location.href, ...data }),
+      body: '{}',
     }).catch(() => {});
   Object.defineProperty(window, '__observe', { value: observe });
   addEventListener('load', () => {

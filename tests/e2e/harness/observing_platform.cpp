@@ -40,10 +40,12 @@ class ObservingEvents final : public shell::PlatformEvents {
 
   void ipc(shell::IpcRequest request, shell::IpcResponder respond) override {
     const std::string label = request.webview_label;
-    if (request.command == "__observe") {
-      say("PAGE " + label + " " + request.body);
+    constexpr std::string_view kObserve = "__observe/";
+    if (request.command.starts_with(kObserve)) {
+      const std::string report = request.command.substr(kObserve.size());
+      say("PAGE " + label + " " + report);
       respond(200, "application/json", "null");
-      auto event = shell::Json::parse(request.body, nullptr, false);
+      auto event = shell::Json::parse(report, nullptr, false);
       if (label == "control" && !probe.empty() && !probed && event.is_object() &&
           event.value("event", "") == "load") {
         probed = true;

@@ -1,4 +1,5 @@
-// A page of another origin tries the system's commands and the shell's plug-in commands.
+// A page of another origin tries the system's commands and the shell's plug-in commands, then a request
+// whose body is a Blob (which the engine cannot hand to a scheme handler safely).
 const COMMANDS = ['app_info', 'restore_session', 'login_start', 'open_devices', 'prepare_restart',
   'plugin:process|exit', 'plugin:process|restart', 'plugin:event|listen', 'plugin:event|emit'];
 window.addEventListener('load', async () => {
@@ -9,5 +10,7 @@ window.addEventListener('load', async () => {
     });
     answers[cmd] = { status: response.status, body: await response.json() };
   }
-  window.__observe('probe', { answers });
+  const blob = await fetch('ipc://localhost/app_info', { method: 'POST', body: new Blob(['{}']) })
+    .then((r) => r.status, () => 'failed');
+  window.__observe('probe', { answers, blob });
 });
