@@ -27,6 +27,10 @@ void unlock_shared(CURL*, curl_lock_data data, void* user) noexcept {
   static_cast<Client::Shared*>(user)->locks.at(static_cast<size_t>(data)).unlock();
 }
 
+CURLcode install_roots(CURL*, void* ssl_ctx, void* roots) noexcept {
+  return static_cast<const detail::RootStore*>(roots)->install(ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+}
+
 bool is_token(std::string_view text) {
   if (text.empty()) return false;
   return std::all_of(text.begin(), text.end(), [](unsigned char c) {
@@ -97,8 +101,11 @@ Result<Client> Client::create(ClientSettings settings) {
     return std::move(headers).take_error();
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
     return fail("time-outs must be positive");
+  auto roots = detail::RootStore::parse(root_certificates());
+  if (!roots) return std::move(roots).take_error();
   auto shared = std::make_shared<Shared>();
   shared->settings = std::move(settings);
+  shared->roots = std::move(*roots);
   shared->share.reset(curl_share_init());
   if (!shared->share) return fail("out of memory");
   CURLSH* share = shared->share.get();
@@ -131,8 +138,6 @@ Result<Response> Client::send(const Request& request) const {
   t.multi.reset(curl_multi_init());
   if (!t.easy || !t.multi) return fail("out of memory");
 
-  static const std::string_view roots = root_certificates();
-  curl_blob root_blob{const_cast<char*>(roots.data()), roots.size(), CURL_BLOB_NOCOPY};
   CURL* easy = t.easy.get();
   bool set = true;
   auto opt = [&set](CURLcode code) { set = set && code == CURLE_OK; };
@@ -143,9 +148,12 @@ Result<Response> Client::send(const Request& request) const {
   opt(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count())));
   opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count())));
-  // Only the compiled-in roots: the blob replaces the CA file, and the CA directory must be cleared too.
-  opt(curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &root_blob));
+  // Only the compiled-in roots: no CA file or directory is loaded, and every TLS context gets the one
+  // store parsed from the compiled-in set in place of whatever it holds.
+  opt(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
   opt(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
+  opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
+  opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, shared_->roots.get()));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   opt(curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.get()));

@@ -7,12 +7,14 @@
 
 #include "shell/http.h"
 #include "shell/http_curl.h"
+#include "shell/http_roots_store.h"
 
 namespace shell::http {
 
 struct Client::Shared {
   ClientSettings settings;
   detail::SharePtr share;
+  std::shared_ptr<const detail::RootStore> roots;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
 };
 
