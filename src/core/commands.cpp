@@ -17,11 +17,6 @@ namespace {
 constexpr char kBrowserUnavailable[] = "Não foi possível abrir o navegador.";
 constexpr char kUpdateNoticeFailed[] = "Não foi possível mostrar o aviso de atualização.";
 
-// The shell's own answer for a command nobody handles.
-std::string command_not_found(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
-
 void answer(const shell::Invocation& invocation, const CommandResult& result) {
   if (result.ok()) {
     invocation.resolve(*result);
@@ -77,7 +72,7 @@ void run_task_command(const shell::Invocation& invocation, const TaskCommand& co
     return invocation.reject(shell::Json(trusted.error()));
   }
   // The command's body is not part of this program yet, so it answers as a command that is missing.
-  invocation.reject(shell::Json(command_not_found(command.name)));
+  invocation.reject_not_found();
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ class Invocation {
     resolve_text(value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
   }
   void reject(Json error) const;  // the page's promise rejects with this value
+  // Answers as the shell answers an invocation of a command that does not exist.
+  void reject_not_found() const;
   bool answered() const;
 
   struct Impl;

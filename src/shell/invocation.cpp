@@ -54,6 +54,8 @@ void Invocation::reject(Json error) const {
   impl_->respond(400, "application/json", json_text(error));
 }
 
+void Invocation::reject_not_found() const { reject(not_found_text(impl_->command)); }
+
 bool Invocation::answered() const { return impl_->answered.load(); }
 
 }  // namespace shell

@@ -63,7 +63,7 @@ void AppCore::route(Invocation& invocation, const IpcRequest& request) {
     auto handler = bar == std::string_view::npos ? nullptr
                                                  : find_plugin_command(key.substr(0, bar), key.substr(bar + 1));
     if (!handler) {
-      invocation.reject(not_found_text(command));
+      invocation.reject_not_found();
       return;
     }
     handler(invocation);
@@ -78,7 +78,7 @@ void AppCore::route(Invocation& invocation, const IpcRequest& request) {
     return;
   }
   bool handled = parts_.invoke_handler && parts_.invoke_handler(invocation);
-  if (!handled && !invocation.answered()) invocation.reject(not_found_text(command));
+  if (!handled && !invocation.answered()) invocation.reject_not_found();
 }
 
 }  // namespace shell
