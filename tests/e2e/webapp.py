@@ -124,7 +124,8 @@ class FakeWebApp:
         return self._control("POST", "/__test/token")["session_token"]
 
     def act(self, click=None, type=None):
-        """Has the open /app page click the element with that id, or type the text into its field."""
+        """Has the open /app (or /desktop/devices) page click the element with that id, or type the text
+        into its field. Only pages served before this call take it: wait for their "load" event first."""
         self._control("POST", "/__test/act", {"click": click} if click is not None else {"type": type})
 
     def stop(self):
