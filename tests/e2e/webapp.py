@@ -129,6 +129,7 @@ class FakeWebApp:
         self._control("POST", "/__test/act", {"click": click} if click is not None else {"type": type})
 
     def stop(self):
+        """Stops the server; its exit status (0 when it stopped cleanly)."""
         if self._process.poll() is None:
             self._process.stdin.close()  # the server stops at the end of its input
             try:
@@ -138,6 +139,7 @@ class FakeWebApp:
                 self._process.wait()
         self._process.stdout.close()
         self._log.close()
+        return self._process.returncode
 
 
 class StandinBrowser:
