@@ -103,4 +103,5 @@ def case(session):
                 pass
 
 
-e2e.main(case)
+if __name__ == "__main__":
+    e2e.main(case)
