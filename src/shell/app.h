@@ -7,8 +7,8 @@
 #pragma once
 
 #include <any>
-#include <concepts>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,12 +23,13 @@
 #include "shell/context.h"
 #include "shell/json.h"
 #include "shell/result.h"
+#include "shell/secret/credential_store.h"
 
 namespace shell {
 
 // The shell's own name, and the two forms of its local application origin.
 inline constexpr std::string_view kShellName = "shell";
-inline constexpr std::string_view kLocalScheme = "shell";           // shell://localhost/...
+inline constexpr std::string_view kLocalScheme = "shell";  // shell://localhost/...
 inline constexpr std::string_view kLocalHost = "localhost";
 inline constexpr std::string_view kLocalHttpHost = "shell.localhost";  // http://shell.localhost/...
 // Whether scheme and host (as a parsed URL gives them) name the local application origin.
@@ -124,7 +125,7 @@ class Invocation {
   void resolve(Json value) const;
   // Resolves with an object whose members keep their insertion order in the answer's text.
   template <class J>
-    requires std::same_as<J, OrderedJson>
+  requires std::same_as<J, OrderedJson>
   void resolve(const J& value) const {
     resolve_text(value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
   }
@@ -235,6 +236,9 @@ class AppHandle {
 
   // Opens the address with the system's URL opener and waits for its result.
   Status open_in_browser(const std::string& url) const;
+
+  // The system credential store. Its calls block: use it from a worker, never on the main thread.
+  std::shared_ptr<secret::Store> credential_store() const;
 
   Status register_plugin(Plugin plugin) const;
 

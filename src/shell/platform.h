@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "shell/http.h"
 #include "shell/result.h"
+#include "shell/secret/credential_store.h"
 
 namespace shell {
 
@@ -24,10 +25,10 @@ struct LocalResponse {
 
 // A request to the IPC endpoint "ipc://localhost/<command>" (POST, JSON body).
 struct IpcRequest {
-  std::string webview_label;  // the label of the webview that sent it (empty when unknown)
+  std::string webview_label;            // the label of the webview that sent it (empty when unknown)
   std::optional<std::string> page_url;  // the address that webview showed, when it could be read
-  std::string command;        // percent-decoded path without the leading "/"
-  std::string origin;         // the Origin header, when present
+  std::string command;                  // percent-decoded path without the leading "/"
+  std::string origin;                   // the Origin header, when present
   std::string body;
 };
 
@@ -55,7 +56,7 @@ class PlatformEvents {
 
 struct NativeWindowSpec {
   WindowConfig config;
-  std::string url;  // absolute address of the first page
+  std::string url;                        // absolute address of the first page
   std::vector<std::string> init_scripts;  // main frame, document start
 };
 
@@ -99,7 +100,8 @@ class Platform {
   // Opens the address with the system's URL opener and waits for its result.
   virtual Status open_uri(const std::string& url) = 0;
   virtual Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) = 0;
+  // Any thread: the system credential store (the Secret Service unless the back end has its own).
+  virtual std::shared_ptr<secret::Store> credential_store() { return secret::secret_service_store(); }
 };
-
 
 }  // namespace shell

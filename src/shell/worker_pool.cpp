@@ -10,20 +10,23 @@ struct WorkerPool::Shared {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> tasks;
+  std::vector<bool> busy;  // per worker: running a task
   bool stopping = false;
 };
 
 namespace {
 
-void work(const std::shared_ptr<WorkerPool::Shared>& shared) {
+void work(const std::shared_ptr<WorkerPool::Shared>& shared, size_t index) {
   while (true) {
     std::function<void()> task;
     {
       std::unique_lock lock(shared->mutex);
+      shared->busy[index] = false;
       shared->wake.wait(lock, [&] { return shared->stopping || !shared->tasks.empty(); });
       if (shared->stopping) return;
       task = std::move(shared->tasks.front());
       shared->tasks.pop_front();
+      shared->busy[index] = true;
     }
     try {
       task();
@@ -36,7 +39,8 @@ void work(const std::shared_ptr<WorkerPool::Shared>& shared) {
 }  // namespace
 
 WorkerPool::WorkerPool(size_t threads) : shared_(std::make_shared<Shared>()) {
-  for (size_t i = 0; i < threads; ++i) threads_.emplace_back([shared = shared_] { work(shared); });
+  shared_->busy.assign(threads, false);
+  for (size_t i = 0; i < threads; ++i) threads_.emplace_back([shared = shared_, i] { work(shared, i); });
 }
 
 WorkerPool::~WorkerPool() { stop(); }
@@ -53,17 +57,22 @@ bool WorkerPool::spawn(std::function<void()> task) {
 
 void WorkerPool::stop() {
   std::deque<std::function<void()>> dropped;
+  std::vector<bool> busy;
   {
     std::lock_guard lock(shared_->mutex);
     shared_->stopping = true;
     dropped.swap(shared_->tasks);
+    busy = shared_->busy;
   }
   shared_->wake.notify_all();
   dropped.clear();  // outside the lock: a task's captures may take locks of their own when freed
-  for (std::thread& thread : threads_) {
+  for (size_t i = 0; i < threads_.size(); ++i) {
+    std::thread& thread = threads_[i];
     if (!thread.joinable()) continue;
-    // A pool stopped from one of its own tasks cannot wait for that task.
-    if (thread.get_id() == std::this_thread::get_id()) {
+    // A task may wait on the network for a long time (a server that never answers): the end of the
+    // program does not wait for it. The worker keeps what it uses alive and ends with the process.
+    // A pool stopped from one of its own tasks cannot wait for that task either.
+    if (busy[i] || thread.get_id() == std::this_thread::get_id()) {
       thread.detach();
     } else {
       thread.join();

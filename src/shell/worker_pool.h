@@ -17,7 +17,8 @@ class WorkerPool {
 
   // Queues the task; false once the pool has stopped.
   bool spawn(std::function<void()> task);
-  // Drops the tasks that have not started and waits for the running ones.
+  // Drops the tasks that have not started and ends the idle workers; the running tasks are not waited
+  // for (their workers are detached and end with them or with the process).
   void stop();
 
   struct Shared;

@@ -20,7 +20,7 @@ struct Backend {
   mutable std::mutex mutex;
   std::condition_variable posted;
   std::deque<std::function<void()>> queue;
-  bool loop_gone = false;       // quit was called: the loop runs nothing more
+  bool loop_gone = false;            // quit was called: the loop runs nothing more
   PlatformEvents* events = nullptr;  // null once the platform is gone
   std::vector<std::shared_ptr<Win>> windows;
   bool fail_create = false;
@@ -30,6 +30,7 @@ struct Backend {
   std::vector<std::string> opened;
   bool fail_next_open = false;
   std::vector<DialogInstall> dialogs;
+  const std::shared_ptr<MemoryCredentials> credentials = std::make_shared<MemoryCredentials>();
 
   // The newest window with this label (caller holds the lock).
   std::shared_ptr<Win> find(std::string_view label) const {
@@ -360,7 +361,8 @@ void TestControl::choose_menu(const std::string& id) {
   if (PlatformEvents* events = backend_->sink()) events->menu_activated(id);
 }
 
-IpcCall TestControl::send_ipc(std::string_view label, std::string command, const Json& args, std::string origin) {
+IpcCall TestControl::send_ipc(std::string_view label, std::string command, const Json& args,
+                              std::string origin) {
   IpcRequest request;
   request.webview_label = std::string(label);
   {
@@ -419,6 +421,10 @@ bool TestControl::restarted() const {
   std::lock_guard lock(backend_->mutex);
   return backend_->restarted;
 }
+
+std::shared_ptr<secret::Store> TestPlatform::credential_store() { return backend_->credentials; }
+
+MemoryCredentials& TestControl::credentials() const { return *backend_->credentials; }
 
 std::vector<std::string> TestControl::opened_uris() const {
   std::lock_guard lock(backend_->mutex);

@@ -27,19 +27,20 @@
 
 #include "shell/json.h"
 #include "shell/platform.h"
+#include "shell/testing/memory_credentials.h"
 
 namespace shell::testing {
 
 // What one window looked like and what was done with it. A snapshot: later changes do not show.
 struct WindowRecord {
-  NativeWindowSpec window_spec;          // as the shell asked for it
+  NativeWindowSpec window_spec;  // as the shell asked for it
   std::string label;
-  std::string url;                // what the webview reports as its current address
+  std::string url;  // what the webview reports as its current address
   bool visible = false;
   bool minimized = false;
   bool focused = false;
-  bool destroyed = false;         // by the shell (destroy) or by a user close that went ahead
-  std::vector<std::string> ops;   // "show", "hide", "unminimize", "focus", "destroy", in order
+  bool destroyed = false;                // by the shell (destroy) or by a user close that went ahead
+  std::vector<std::string> ops;          // "show", "hide", "unminimize", "focus", "destroy", in order
   std::vector<std::string> scripts;      // evaluated scripts, in order
   std::vector<std::string> navigations;  // addresses given to navigate, in order
 };
@@ -131,10 +132,13 @@ class TestControl {
 
   // ---- system browser ----
   std::vector<std::string> opened_uris() const;  // successful opens, in order
-  void fail_next_open();                          // the next open fails (and is not recorded)
+  void fail_next_open();                         // the next open fails (and is not recorded)
 
   // ---- dialog panels ----
   std::vector<DialogInstall> dialog_installs() const;
+
+  // ---- credential store ----
+  MemoryCredentials& credentials() const;
 
   explicit TestControl(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
@@ -160,6 +164,7 @@ class TestPlatform final : public Platform {
   std::optional<std::string> parse_accelerator(const std::string& text) override;
   Status open_uri(const std::string& url) override;
   Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) override;
+  std::shared_ptr<secret::Store> credential_store() override;
 
  private:
   std::shared_ptr<Backend> backend_;

@@ -63,7 +63,7 @@ TEST(CommandTable, CommandsFromTheControlWindowOnAnotherOriginChangeNothing) {
 
 TEST(CommandTable, TaskCommandsPassTheCheckThenAnswerAsMissingUntilTheirBodiesExist) {
   auto core = test::start_core_app();
-  for (const char* command : {"login_start", "login_poll", "restore_session", "prepare_restart"}) {
+  for (const char* command : {"prepare_restart"}) {
     SCOPED_TRACE(command);
     EXPECT_EQ(rejection_text(core.control.invoke("control", command)),
               "Command " + std::string(command) + " not found");
