@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/trusted_caller.h"
+#include "workspace/restart.h"
 #include "workspace/workspace_script.h"
 
 namespace murel {
@@ -70,6 +71,10 @@ void run_task_command(const shell::Invocation& invocation, const TaskCommand& co
   }
   if (auto trusted = check_trusted_caller(*window); !trusted) {
     return invocation.reject(shell::Json(trusted.error()));
+  }
+  if (command.name == "prepare_restart") {
+    auto prepared = prepare_restart(*app);
+    return prepared ? invocation.resolve(nullptr) : invocation.reject(shell::Json(prepared.error()));
   }
   // The command's body is not part of this program yet, so it answers as a command that is missing.
   invocation.reject_not_found();
