@@ -72,8 +72,9 @@ void AppCore::start() {
   if (run_handler_) run_handler_(handle(), ready);
 }
 
+// The windows go first, so that none stays on screen while the workers are asked to stop; a task
+// still waiting (for a page, the network, the credential store) is not waited for beyond a short grace.
 void AppCore::shutdown() {
-  pool_.stop();
   std::map<std::string, std::shared_ptr<Window::Impl>, std::less<>> windows;
   {
     std::lock_guard lock(windows_mutex_);
@@ -88,6 +89,8 @@ void AppCore::shutdown() {
     }
     window->native.reset();
   }
+  windows.clear();
+  pool_.stop();
   {
     std::map<std::string, Plugin, std::less<>> plugins;
     std::lock_guard lock(plugins_mutex_);
