@@ -27,9 +27,9 @@ const Context& AppHandle::context() const { return core_->context(); }
 
 Status AppHandle::emit_to(std::string_view label, std::string_view event, const Json& payload) const {
   if (!core_->events().has_listener(label, event)) return ok();
-  auto window = find_webview_window(label);
+  auto window = core_->find_window(label);
   if (!window) return ok();
-  return window->eval_script(dispatch_script(event, payload));
+  return post_script(window, dispatch_script(event, payload));
 }
 
 Status AppHandle::emit(std::string_view event, const Json& payload) const {
@@ -57,13 +57,12 @@ Status AppHandle::run_on_main(std::function<void()> fn) const {
 
 bool AppHandle::on_main_thread() const { return core_->platform().on_main_thread(); }
 
-Result<Window> AppHandle::build_webview_window(WindowConfig config,
-                                               std::vector<std::string> init_scripts) const {
+Result<Window> AppHandle::build_webview_window(WindowConfig config, WebviewOptions options) const {
   auto core = core_;
-  return call_on_main<Window>(
-      core->platform(), [core, config = std::move(config), scripts = std::move(init_scripts)]() mutable {
-        return core->create_window(config, std::move(scripts));
-      });
+  return call_on_main<Window>(core->platform(),
+                              [core, config = std::move(config), options = std::move(options)]() mutable {
+                                return core->create_window(config, std::move(options));
+                              });
 }
 
 Status AppHandle::open_in_browser(const std::string& url) const {

@@ -1,6 +1,9 @@
 #include "shell/http_transfer.h"
 
+#include <stop_token>
 #include <utility>
+
+#include "shell/task_stop.h"
 
 namespace shell::http {
 
@@ -17,7 +20,11 @@ std::string Response::Transfer::describe(CURLcode code) const {
 
 template <class Ready>
 Status Response::Transfer::drive(Ready ready) {
+  // When the application ends, the task stops waiting for the network at once.
+  std::stop_token stop = current_task_stop_token();
+  std::stop_callback wake(stop, [this] { curl_multi_wakeup(multi.get()); });
   while (!ready() && !done) {
+    if (stop.stop_requested()) return fail("the application is ending");
     int running = 0;
     CURLMcode code = curl_multi_perform(multi.get(), &running);
     if (code != CURLM_OK) return fail(curl_multi_strerror(code));

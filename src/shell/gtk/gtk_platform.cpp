@@ -29,7 +29,7 @@ void set_default_icon(const Icon& icon) {
 
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform() : host_(std::make_shared<Host>()) {
+  explicit GtkPlatform(GtkOptions options) : options_(std::move(options)), host_(std::make_shared<Host>()) {
     host_->platform = this;
     host_->main_thread = std::this_thread::get_id();
   }
@@ -56,6 +56,9 @@ class GtkPlatform final : public Platform {
     g_signal_connect(app_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&GtkPlatform::on_shutdown), this);
     context_ = make_web_context(identifier, host_);
+    for (const AllowedCertificate& allowed : options_.allowed_certificates) {
+      if (Status status = allow_certificate(context_.get(), allowed); !status) return status;
+    }
     menu_.emplace(app_.get(), host_);
     host_->forwarding = true;
     return ok();
@@ -139,6 +142,7 @@ class GtkPlatform final : public Platform {
     static_cast<GtkPlatform*>(data)->host_->forwarding = false;
   }
 
+  GtkOptions options_;
   std::shared_ptr<Host> host_;
   GObjectPtr<GtkApplication> app_;
   GObjectPtr<WebKitWebContext> context_;
@@ -153,6 +157,8 @@ class GtkPlatform final : public Platform {
 }  // namespace
 }  // namespace gtk
 
-std::unique_ptr<Platform> gtk_platform() { return std::make_unique<gtk::GtkPlatform>(); }
+std::unique_ptr<Platform> gtk_platform(GtkOptions options) {
+  return std::make_unique<gtk::GtkPlatform>(std::move(options));
+}
 
 }  // namespace shell

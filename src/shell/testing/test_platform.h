@@ -43,6 +43,10 @@ struct WindowRecord {
   std::vector<std::string> ops;          // "show", "hide", "unminimize", "focus", "destroy", in order
   std::vector<std::string> scripts;      // evaluated scripts, in order
   std::vector<std::string> navigations;  // addresses given to navigate, in order
+  std::vector<Cookie> cookies;           // cookies the store has taken, in order
+  // What the webview did, in order: "cookie <name>", "navigate <url>", "load <url>" (a navigation the
+  // hook let through, started and finished), "refused <url>".
+  std::vector<std::string> log;
 };
 
 struct IpcAnswer {
@@ -104,6 +108,26 @@ class TestControl {
   void send_window_event(std::string_view label, WindowEvent::Kind kind);
   // Makes create_window fail (true) or work again (false).
   void fail_window_creation(bool fail = true);
+  // Makes the cookie store (or navigate) of every window with that label, those made later included,
+  // refuse what it is handed (true) or take it again (false).
+  void fail_cookies(std::string_view label, bool fail = true);
+  void fail_navigate(std::string_view label, bool fail = true);
+
+  // ---- the page ----
+  // The engine loads `url` in the window's webview as the page or the user asked (a link, a reload):
+  // the navigation hook decides; when it lets the navigation through the address becomes the page's
+  // and the page-load hook hears it start and finish. True when it went through. A navigation asked
+  // with navigate() runs the same way once the loop is pumped.
+  bool load_page(std::string_view label, const std::string& url);
+  // Only the finished load of the page shown now (a reload that needs no new navigation).
+  void finish_load(std::string_view label);
+  // The page asks for a new window showing `url`: true when the shell opened one.
+  bool request_new_window(std::string_view label, const std::string& url);
+  // A download of the page is about to be written to `path`: true when it may go on.
+  bool request_download(std::string_view label, const std::string& url, const std::string& path);
+  void finish_download(std::string_view label, const std::string& url, const std::string& path, bool success);
+  // The page asks for a camera, microphone or screen capture.
+  MediaAnswer request_media(std::string_view label, MediaKind kind);
 
   // ---- menus ----
   std::optional<Menu> menu() const;  // the menu last set
