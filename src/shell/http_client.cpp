@@ -146,6 +146,15 @@ Result<Response> Client::send(const Request& request) const {
   opt(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, settings.https_only ? "https" : "http,https"));
   opt(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, settings.follow_redirects ? 1L : 0L));
   opt(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+  // HTTP/1.1 only: over HTTP/2 libcurl can wait for the rest of an upload that the server has already
+  // answered, and may resend a request the server refused on its stream.
+  opt(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  // One connection per request, closed after its answer: no request can find a reused connection dead
+  // and be sent again on another. TLS sessions are still resumed through the share.
+  opt(curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L));
+  opt(curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L));
+  opt(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_start));
+  opt(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t));
   opt(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count())));
   opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count())));
   // Only the compiled-in roots: no CA file or directory is loaded, and every TLS context gets the one

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "test_support.h"
@@ -49,6 +50,60 @@ TEST(HttpClient, ChunkedBodyArrivesWholeAndTrailersAreSkipped) {
   auto response = make_client().send(Request{"GET", server.url("/"), {}, ""});
   ASSERT_TRUE(response) << response.error();
   EXPECT_EQ(read_all(*response), "abcdef");
+}
+
+// An answer whose head can be read as more than one body length keeps its status but never gives a
+// body; heads that say one thing in several ways are read as usual.
+TEST(HttpClient, AnAnswerOfAmbiguousLengthIsAFailedRead) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::optional<std::string> body;  // none: the read fails
+    bool head_refused = false;        // libcurl itself refuses the head: the send fails
+  };
+  const std::vector<Case> cases = {
+      {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 2\r\n\r\nabc", std::nullopt},
+      {"a list of two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2,3\r\n\r\nabc", std::nullopt},
+      {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: x\r\n\r\nabc",
+       std::nullopt, true},
+      {"a length folded onto the next line", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n 2\r\n\r\nabc",
+       std::nullopt},
+      {"a length and a coding",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       std::nullopt},
+      {"a length and a coding after an interim head",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: "
+       "chunked\r\n\r\n"
+       "3\r\nabc\r\n0\r\n\r\n",
+       std::nullopt},
+      {"one length repeated", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 003\r\n\r\nabc",
+       "abc"},
+      {"one length listed twice", "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\n\r\nabc", "abc"},
+      {"an interim head's length does not count",
+       "HTTP/1.1 100 Continue\r\nContent-Length: 9\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc",
+       "abc"},
+      {"a trailer named like a length",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nContent-Length: 7\r\n\r\n",
+       "abc"},
+  };
+  auto client = make_client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TlsServer server(certs_dir(), answer_with(c.answer));
+    auto response = client.send(Request{"GET", server.url("/"), {}, ""});
+    if (c.head_refused) {
+      EXPECT_FALSE(response);
+      continue;
+    }
+    ASSERT_TRUE(response) << response.error();
+    EXPECT_EQ(response->status(), 200);
+    std::optional<std::string> body;
+    try {
+      body = read_all(*response);
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(body, c.body);
+  }
 }
 
 TEST(HttpClient, RefusesEveryAddressButHttpsBeforeConnecting) {
