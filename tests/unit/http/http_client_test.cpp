@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "h2_server.h"
 #include "test_support.h"
 
 namespace murel::testing {
@@ -217,6 +218,21 @@ TEST(HttpClient, AReaderThatStopsLeavesTheRestUnread) {
   auto [failed, sent] = result.get();
   EXPECT_TRUE(failed);
   EXPECT_LT(sent, kCap);
+}
+
+// A server that offers HTTP/2 and answers before it has read the request body: the answer completes the
+// request (over HTTP/2 libcurl would wait for the rest of the upload until the total time-out).
+TEST(HttpClient, APostAnsweredBeforeItsBodyWentOutCompletesWithThatAnswer) {
+  EarlyAnswerServer server;
+  auto settings = web_client_settings();
+  settings.total_timeout = 30s;
+  auto response = make_client(settings).send(Request{"POST",
+                                                     server.url("/api/desktop/exchange"),
+                                                     {{"Content-Type", "application/json"}},
+                                                     std::string(8u << 20, ' ')});
+  ASSERT_TRUE(response) << response.error();
+  EXPECT_EQ(response->status(), 200);
+  EXPECT_EQ(read_all(*response), R"({"early":true,"version":"1.1"})");
 }
 
 TEST(HttpClient, ServesManyThreadsAtOnce) {
