@@ -278,12 +278,10 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     }
     domain = decoded;
   }
-  // UTS #46 keeps ASCII code points as they are (bar case), so a forbidden one fails here already.
-  for (char c : domain) {
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
-  }
-  auto ascii = domain_to_ascii(domain);
-  if (!ascii) return std::nullopt;
+  // Forbidden code points are looked for in the ASCII form only: mapping can turn a sequence that holds
+  // one ("<" and a combining long solidus) into a valid letter.
+  std::optional<std::string> ascii(std::in_place);
+  if (!domain_to_ascii(domain, *ascii)) return std::nullopt;
   for (char c : *ascii) {
     if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
   }
