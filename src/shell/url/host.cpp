@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "shell/url/idna.h"
 #include "shell/url/percent.h"
@@ -10,34 +11,30 @@
 namespace shell::url_detail {
 namespace {
 
-constexpr bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00:
-    case 0x09:
-    case 0x0A:
-    case 0x0D:
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
+// The forbidden host and domain code points as one table each, looked up inline for every byte.
+struct CodePointTable {
+  std::array<bool, 256> forbidden{};
+  constexpr bool operator()(unsigned char c) const { return forbidden[c]; }
+};
+
+constexpr CodePointTable forbidden_host_table() {
+  CodePointTable table;
+  for (unsigned char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) table.forbidden[c] = true;
+  return table;
 }
 
-constexpr bool is_forbidden_domain_code_point(unsigned char c) {
-  return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
+constexpr CodePointTable forbidden_domain_table() {
+  CodePointTable table = forbidden_host_table();
+  for (unsigned c = 0; c <= 0x1F; ++c) table.forbidden[c] = true;
+  table.forbidden['%'] = true;
+  table.forbidden[0x7F] = true;
+  return table;
 }
+
+constexpr CodePointTable is_forbidden_host_code_point = forbidden_host_table();
+constexpr CodePointTable is_forbidden_domain_code_point = forbidden_domain_table();
+static_assert(is_forbidden_host_code_point('|') && is_forbidden_host_code_point('\0') &&
+              !is_forbidden_host_code_point('%') && is_forbidden_domain_code_point('%'));
 
 // ---- IPv4 ------------------------------------------------------------------------------------------
 

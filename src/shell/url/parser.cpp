@@ -104,6 +104,43 @@ void copy_authority(Record& url, const Url& base) {
   url.port = base.port();
 }
 
+// The end of the authority: "/", "?", "#", and "\" in a special URL.
+constexpr bool ends_authority(char c, bool special) {
+  return c == '/' || c == '?' || c == '#' || (special && c == '\\');
+}
+
+// A component read in runs: the bytes that end it, and the bytes that are either encoded or end it.
+struct RunSets {
+  EncodeSet encode;
+  EncodeSet stops;
+  EncodeSet encode_or_stop;
+};
+constexpr RunSets run_sets(const EncodeSet& encode, std::string_view stops) {
+  return {encode, EncodeSet().with(stops), encode.with(stops)};
+}
+constexpr RunSets kPathRun = run_sets(kPathSet, "/?#");
+constexpr RunSets kSpecialPathRun = run_sets(kPathSet, "/?#\\");
+constexpr RunSets kQueryRun = run_sets(kQuerySet, "#");
+constexpr RunSets kSpecialQueryRun = run_sets(kSpecialQuerySet, "#");
+constexpr RunSets kFragmentRun = run_sets(kFragmentSet, "");
+
+// Appends the input from `p` up to (not including) the first stop byte, encoding what the set holds,
+// and returns the index of the last byte taken. Bytes that need no encoding are appended as whole runs.
+std::ptrdiff_t append_run(std::string_view in, std::ptrdiff_t p, const RunSets& sets, std::string& out) {
+  size_t at = static_cast<size_t>(p);
+  const size_t n = in.size();
+  while (at < n) {
+    size_t plain = at;
+    while (plain < n && !sets.encode_or_stop.contains(static_cast<unsigned char>(in[plain]))) ++plain;
+    out.append(in.data() + at, plain - at);
+    if (plain == n || sets.stops.contains(static_cast<unsigned char>(in[plain])))
+      return static_cast<std::ptrdiff_t>(plain) - 1;
+    append_encoded(static_cast<unsigned char>(in[plain]), sets.encode, out);
+    at = plain + 1;
+  }
+  return static_cast<std::ptrdiff_t>(at) - 1;
+}
+
 std::optional<std::string> copy_optional(std::optional<std::string_view> v) {
   return v ? std::optional<std::string>(*v) : std::nullopt;
 }
@@ -125,7 +162,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
 
   Record url;
   std::string buffer;
-  bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
+  bool password_token_seen = false;
   State state = State::kSchemeStart;
 
   // The code point after the current one (kEof past the end).
@@ -267,11 +304,16 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         }
         break;
 
-      case State::kAuthority:
-        if (c == '@') {
-          if (at_sign_seen) buffer.insert(0, "%40");
-          at_sign_seen = true;
-          for (char b : buffer) {
+      case State::kAuthority: {
+        // The authority runs to the first "/", "?" or "#" ("\" too in a special URL); the credentials
+        // end at its last "@". An earlier "@" is part of them and encoded as the userinfo set says.
+        const auto begin = static_cast<size_t>(p);
+        size_t end = begin;
+        while (end < in.size() && !ends_authority(in[end], url.special)) ++end;
+        const size_t at = in.substr(begin, end - begin).rfind('@');
+        size_t host_begin = begin;
+        if (at != std::string_view::npos) {
+          for (char b : in.substr(begin, at)) {
             if (b == ':' && !password_token_seen) {
               password_token_seen = true;
               continue;
@@ -279,39 +321,40 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             append_encoded(static_cast<unsigned char>(b), kUserinfoSet,
                            password_token_seen ? url.password : url.username);
           }
-          buffer.clear();
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url.special && c == '\\')) {
-          if (at_sign_seen && buffer.empty()) return std::nullopt;
-          p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
-          buffer.clear();
-          state = State::kHost;
-        } else {
-          buffer.push_back(static_cast<char>(c));
+          host_begin = begin + at + 1;
+          if (host_begin == end) return std::nullopt;  // credentials without a host
         }
+        p = static_cast<std::ptrdiff_t>(host_begin) - 1;
+        state = State::kHost;
         break;
+      }
 
-      case State::kHost:
-        if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return std::nullopt;
-          auto host = url_detail::parse_host(buffer, !url.special);
-          if (!host) return std::nullopt;
-          url.host = std::move(*host);
-          buffer.clear();
+      case State::kHost: {
+        // The host is read straight from the input, up to its port or the end of the authority.
+        const auto begin = static_cast<size_t>(p);
+        size_t end = begin;
+        bool inside_brackets = false;
+        for (; end < in.size(); ++end) {
+          const char ch = in[end];
+          if ((ch == ':' && !inside_brackets) || ends_authority(ch, url.special)) break;
+          if (ch == '[') inside_brackets = true;
+          if (ch == ']') inside_brackets = false;
+        }
+        const std::string_view text = in.substr(begin, end - begin);
+        const bool port_follows = end < in.size() && in[end] == ':';
+        if (text.empty() && (port_follows || url.special)) return std::nullopt;
+        auto host = url_detail::parse_host(text, !url.special);
+        if (!host) return std::nullopt;
+        url.host = std::move(*host);
+        if (port_follows) {
           state = State::kPort;
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url.special && c == '\\')) {
-          --p;
-          if (url.special && buffer.empty()) return std::nullopt;
-          auto host = url_detail::parse_host(buffer, !url.special);
-          if (!host) return std::nullopt;
-          url.host = std::move(*host);
-          buffer.clear();
-          state = State::kPathStart;
+          p = static_cast<std::ptrdiff_t>(end);  // the port begins after the ":"
         } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
-          buffer.push_back(static_cast<char>(c));
+          state = State::kPathStart;
+          p = static_cast<std::ptrdiff_t>(end) - 1;  // the path start sees the end of the authority
         }
         break;
+      }
 
       case State::kPort:
         if (c != kEof && is_ascii_digit(static_cast<unsigned char>(c))) {
@@ -447,7 +490,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             state = State::kFragment;
           }
         } else {
-          append_encoded(static_cast<unsigned char>(c), kPathSet, buffer);
+          p = append_run(in, p, url.special ? kSpecialPathRun : kPathRun, buffer);
         }
         break;
       }
@@ -473,13 +516,12 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           url.fragment.emplace();
           state = State::kFragment;
         } else if (c != kEof) {
-          append_encoded(static_cast<unsigned char>(c), url.special ? kSpecialQuerySet : kQuerySet,
-                         *url.query);
+          p = append_run(in, p, url.special ? kSpecialQueryRun : kQueryRun, *url.query);
         }
         break;
 
       case State::kFragment:
-        if (c != kEof) append_encoded(static_cast<unsigned char>(c), kFragmentSet, *url.fragment);
+        if (c != kEof) p = append_run(in, p, kFragmentRun, *url.fragment);
         break;
     }
     if (p >= n) break;
