@@ -1,6 +1,7 @@
 // The basic URL parser (no state override): a state machine over the UTF-8 bytes of the input. Every
 // decision looks at ASCII only; a non-ASCII code point is carried along as its bytes, which the
 // percent-encode sets always encode, so byte steps give the same result as code point steps.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -104,10 +105,16 @@ void copy_authority(Record& url, const Url& base) {
   url.port = base.port();
 }
 
-// The end of the authority: "/", "?", "#", and "\" in a special URL.
-constexpr bool ends_authority(char c, bool special) {
-  return c == '/' || c == '?' || c == '#' || (special && c == '\\');
+// The bytes that end the authority: "/", "?", "#", and "\" in a special URL.
+using AuthorityStops = std::array<bool, 256>;
+constexpr AuthorityStops authority_stops(bool special) {
+  AuthorityStops stops{};
+  stops['/'] = stops['?'] = stops['#'] = true;
+  stops['\\'] = special;
+  return stops;
 }
+constexpr AuthorityStops kAuthorityStops = authority_stops(false);
+constexpr AuthorityStops kSpecialAuthorityStops = authority_stops(true);
 
 // A component read in runs: the bytes that end it, and the bytes that are either encoded or end it.
 struct RunSets {
@@ -163,6 +170,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
   Record url;
   std::string buffer;
   bool password_token_seen = false;
+  size_t authority_stop = 0;  // where the authority ends, once the authority state has found it
   State state = State::kSchemeStart;
 
   // The code point after the current one (kEof past the end).
@@ -309,7 +317,8 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         // end at its last "@". An earlier "@" is part of them and encoded as the userinfo set says.
         const auto begin = static_cast<size_t>(p);
         size_t end = begin;
-        while (end < in.size() && !ends_authority(in[end], url.special)) ++end;
+        const AuthorityStops& stops = url.special ? kSpecialAuthorityStops : kAuthorityStops;
+        while (end < in.size() && !stops[static_cast<unsigned char>(in[end])]) ++end;
         const size_t at = in.substr(begin, end - begin).rfind('@');
         size_t host_begin = begin;
         if (at != std::string_view::npos) {
@@ -325,20 +334,29 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           if (host_begin == end) return std::nullopt;  // credentials without a host
         }
         p = static_cast<std::ptrdiff_t>(host_begin) - 1;
+        authority_stop = end;
         state = State::kHost;
         break;
       }
 
       case State::kHost: {
-        // The host is read straight from the input, up to its port or the end of the authority.
+        // The host is read straight from the input, up to its port or the end of the authority (where
+        // the authority state stopped). A ":" inside brackets belongs to an IPv6 address.
         const auto begin = static_cast<size_t>(p);
-        size_t end = begin;
-        bool inside_brackets = false;
-        for (; end < in.size(); ++end) {
-          const char ch = in[end];
-          if ((ch == ':' && !inside_brackets) || ends_authority(ch, url.special)) break;
-          if (ch == '[') inside_brackets = true;
-          if (ch == ']') inside_brackets = false;
+        const size_t authority_end = authority_stop;
+        size_t end = authority_end;
+        const std::string_view rest_of_authority = in.substr(begin, authority_end - begin);
+        if (rest_of_authority.find('[') == std::string_view::npos) {
+          const size_t colon = rest_of_authority.find(':');
+          if (colon != std::string_view::npos) end = begin + colon;
+        } else {
+          bool inside_brackets = false;
+          for (end = begin; end < authority_end; ++end) {
+            const char ch = in[end];
+            if (ch == ':' && !inside_brackets) break;
+            if (ch == '[') inside_brackets = true;
+            if (ch == ']') inside_brackets = false;
+          }
         }
         const std::string_view text = in.substr(begin, end - begin);
         const bool port_follows = end < in.size() && in[end] == ':';
