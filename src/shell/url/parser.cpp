@@ -105,16 +105,23 @@ void copy_authority(Record& url, const Url& base) {
   url.port = base.port();
 }
 
-// The bytes that end the authority: "/", "?", "#", and "\" in a special URL.
-using AuthorityStops = std::array<bool, 256>;
-constexpr AuthorityStops authority_stops(bool special) {
-  AuthorityStops stops{};
-  stops['/'] = stops['?'] = stops['#'] = true;
-  stops['\\'] = special;
-  return stops;
+constexpr bool is_scheme_byte(unsigned char c) {
+  return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
 }
-constexpr AuthorityStops kAuthorityStops = authority_stops(false);
-constexpr AuthorityStops kSpecialAuthorityStops = authority_stops(true);
+
+// The bytes the authority state looks for: those that end the authority ("/", "?", "#", and "\" in a
+// special URL) and the "@" that ends the credentials.
+enum class AuthorityByte : unsigned char { other, stop, at_sign };
+using AuthorityBytes = std::array<AuthorityByte, 256>;
+constexpr AuthorityBytes authority_bytes(bool special) {
+  AuthorityBytes kinds{};
+  kinds['/'] = kinds['?'] = kinds['#'] = AuthorityByte::stop;
+  if (special) kinds['\\'] = AuthorityByte::stop;
+  kinds['@'] = AuthorityByte::at_sign;
+  return kinds;
+}
+constexpr AuthorityBytes kAuthorityBytes = authority_bytes(false);
+constexpr AuthorityBytes kSpecialAuthorityBytes = authority_bytes(true);
 
 // A component read in runs: the bytes that end it, and the bytes that are either encoded or end it.
 struct RunSets {
@@ -197,9 +204,13 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         break;
 
       case State::kScheme:
-        if (c != kEof &&
-            (is_ascii_alphanumeric(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) {
-          buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(c))));
+        if (c != kEof && is_scheme_byte(static_cast<unsigned char>(c))) {
+          // The rest of the scheme in one run; the byte after it is looked at next.
+          auto end = static_cast<size_t>(p);
+          while (end < in.size() && is_scheme_byte(static_cast<unsigned char>(in[end]))) ++end;
+          for (size_t i = static_cast<size_t>(p); i < end; ++i)
+            buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(in[i]))));
+          p = static_cast<std::ptrdiff_t>(end) - 1;
         } else if (c == ':') {
           set_scheme(buffer);
           buffer.clear();
@@ -317,9 +328,13 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         // end at its last "@". An earlier "@" is part of them and encoded as the userinfo set says.
         const auto begin = static_cast<size_t>(p);
         size_t end = begin;
-        const AuthorityStops& stops = url.special ? kSpecialAuthorityStops : kAuthorityStops;
-        while (end < in.size() && !stops[static_cast<unsigned char>(in[end])]) ++end;
-        const size_t at = in.substr(begin, end - begin).rfind('@');
+        const AuthorityBytes& kinds = url.special ? kSpecialAuthorityBytes : kAuthorityBytes;
+        size_t at = std::string_view::npos;  // the last "@", counted from `begin`
+        for (; end < in.size(); ++end) {
+          const AuthorityByte kind = kinds[static_cast<unsigned char>(in[end])];
+          if (kind == AuthorityByte::stop) break;
+          if (kind == AuthorityByte::at_sign) at = end - begin;
+        }
         size_t host_begin = begin;
         if (at != std::string_view::npos) {
           for (char b : in.substr(begin, at)) {
