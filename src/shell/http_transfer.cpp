@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 namespace shell::http {
@@ -21,13 +22,15 @@ bool is_named(std::string_view name, std::string_view lower) {
                     [](unsigned char x, unsigned char y) { return std::tolower(x) == y; });
 }
 
-// A length value without its leading zeros, or an empty text when it is not a length at all.
-std::string_view length_digits(std::string_view value) {
-  if (value.empty() ||
-      !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); }))
-    return {};
-  const size_t first = value.find_first_not_of('0');
-  return first == std::string_view::npos ? value.substr(value.size() - 1) : value.substr(first);
+// The length a value gives, or nothing when it is not a length that fits 63 bits.
+std::optional<uint64_t> length_of(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  uint64_t length = 0;
+  for (unsigned char c : value) {
+    if (std::isdigit(c) == 0 || length > (uint64_t{1} << 59)) return std::nullopt;
+    length = length * 10 + (c - '0');
+  }
+  return length;
 }
 
 }  // namespace
@@ -51,13 +54,13 @@ void HeadFraming::take_line(std::string_view line) {
     std::string_view rest = value;
     do {
       const size_t comma = rest.find(',');
-      const std::string_view digits = length_digits(trim(rest.substr(0, comma)));
+      const auto length = length_of(trim(rest.substr(0, comma)));
       rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-      if (digits.empty() || (has_length && digits != content_length)) {
+      if (!length || (has_length && *length != content_length)) {
         malformed = true;
         return;
       }
-      content_length = digits;
+      content_length = *length;
       has_length = true;
     } while (!rest.empty());
   }
@@ -145,13 +148,15 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) noexcep
   const std::string_view line(data, length);
   const bool blank = line == "\r\n" || line == "\n";
   if (!blank) {
-    if (line.substr(0, 5) == "HTTP/") {
-      transfer->framing.start_head();  // a 1xx or followed head comes before the real one
+    // The first line of each head is its status line; a 1xx or followed head comes before the real one.
+    if (!transfer->framing.in_head) {
+      transfer->framing.start_head();
     } else {
       transfer->framing.take_line(line);
     }
     return length;
   }
+  transfer->framing.in_head = false;
   long code = 0;
   curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &code);
   if (code < 200) return length;

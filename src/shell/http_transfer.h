@@ -7,6 +7,7 @@
 // start of the same request is refused (see on_request_start).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,13 +22,17 @@ namespace shell::http {
 // How the answer head being read says its body ends. A head that names two different lengths, or both
 // a length and a transfer coding, can be read more than one way: its body is refused.
 struct HeadFraming {
-  std::string content_length;  // the first length given, digits only
+  bool in_head = false;         // the status line of the head has been read
+  uint64_t content_length = 0;  // the first length given
   bool has_length = false;
   bool has_coding = false;
   bool malformed = false;
   bool last_was_framing = false;  // a folded line after a framing header cannot be trusted
 
-  void start_head() { *this = HeadFraming{}; }
+  void start_head() {
+    *this = HeadFraming{};
+    in_head = true;
+  }
   void take_line(std::string_view line);
   bool ambiguous() const { return malformed || (has_length && has_coding); }
 };

@@ -77,6 +77,12 @@ TEST(HttpClient, AnAnswerOfAmbiguousLengthIsAFailedRead) {
        "chunked\r\n\r\n"
        "3\r\nabc\r\n0\r\n\r\n",
        std::nullopt},
+      {"a second status line inside the head",
+       "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabc",
+       std::nullopt, true},
+      {"a length beyond 63 bits",
+       "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 18446744073709551619\r\n\r\nabc",
+       std::nullopt, true},
       {"one length repeated", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 003\r\n\r\nabc",
        "abc"},
       {"one length listed twice", "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\n\r\nabc", "abc"},
