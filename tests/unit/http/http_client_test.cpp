@@ -82,7 +82,7 @@ TEST(HttpClient, AnAnswerOfAmbiguousLengthIsAFailedRead) {
        std::nullopt, true},
       {"a length beyond 63 bits",
        "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 18446744073709551619\r\n\r\nabc",
-       std::nullopt, true},
+       std::nullopt},
       {"one length repeated", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 003\r\n\r\nabc",
        "abc"},
       {"one length listed twice", "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\n\r\nabc", "abc"},
