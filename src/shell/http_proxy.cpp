@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -69,9 +70,13 @@ void on_looked_up(GObject* resolver, GAsyncResult* result, gpointer data) {
     job->answer.send(std::nullopt);
     return;
   }
-  std::vector<std::string> list;
-  for (gchar** entry = proxies.get(); *entry != nullptr; ++entry) list.emplace_back(*entry);
-  job->answer.send(std::move(list));
+  try {
+    std::vector<std::string> list;
+    for (gchar** entry = proxies.get(); *entry != nullptr; ++entry) list.emplace_back(*entry);
+    job->answer.send(std::move(list));
+  } catch (...) {
+    job->answer.send(std::nullopt);  // no exception leaves a GLib callback
+  }
 }
 
 // What is posted to the lookup thread. Its destroy notify frees it after the start ran or when it never
@@ -87,10 +92,10 @@ gboolean start_lookup(gpointer data) {
     job->answer.send(std::nullopt);
     return G_SOURCE_REMOVE;
   }
-  GCancellable* cancellable = job->cancellable.get();
-  const std::string url = job->url;
   // The job now belongs to the callback; if the resolver never calls back it is abandoned with it.
-  g_proxy_resolver_lookup_async(resolver, url.c_str(), cancellable, on_looked_up, job.release());
+  Job* started = job.release();
+  g_proxy_resolver_lookup_async(resolver, started->url.c_str(), started->cancellable.get(), on_looked_up,
+                                started);
   return G_SOURCE_REMOVE;
 }
 
@@ -137,7 +142,13 @@ Result<std::optional<std::string>> ProxyChooser::choose(const std::string& url,
   job.cancellable.reset(g_cancellable_new());
   job.answer = std::move(channel.sender);
   CancellablePtr cancellable(G_CANCELLABLE(g_object_ref(job.cancellable.get())));
-  g_main_context_invoke_full(loop().context.get(), G_PRIORITY_DEFAULT, start_lookup, posted.release(),
+  GMainContext* context = nullptr;
+  try {
+    context = loop().context.get();
+  } catch (const std::system_error&) {
+    return fail("the proxy lookup cannot be started");
+  }
+  g_main_context_invoke_full(context, G_PRIORITY_DEFAULT, start_lookup, posted.release(),
                              [](gpointer data) { std::unique_ptr<Posted> done(static_cast<Posted*>(data)); });
   Answer answer;
   if (channel.receiver.recv_until(deadline, answer) == RecvStatus::timed_out) {
