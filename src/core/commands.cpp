@@ -1,5 +1,6 @@
 #include "core/commands.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,9 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/trusted_caller.h"
+#include "session/login_poll.h"
+#include "session/login_start.h"
+#include "session/restore_session.h"
 #include "workspace/restart.h"
 #include "workspace/workspace_script.h"
 
@@ -65,18 +69,23 @@ void run_task_command(const shell::Invocation& invocation, const TaskCommand& co
   if (!window) return invocation.reject(shell::Json(window.error()));
   auto app = invocation.app();
   if (!app) return invocation.reject(shell::Json(app.error()));
+  std::shared_ptr<State> state;
   if (command.takes_state) {
-    auto state = invocation.state<State>("state");
-    if (!state) return invocation.reject(shell::Json(state.error()));
+    auto managed = invocation.state<State>("state");
+    if (!managed) return invocation.reject(shell::Json(managed.error()));
+    state = std::move(managed).value();
   }
   if (auto trusted = check_trusted_caller(*window); !trusted) {
     return invocation.reject(shell::Json(trusted.error()));
   }
+  if (command.name == "login_start") return answer(invocation, login_start(*app, *state));
+  if (command.name == "login_poll") return answer(invocation, login_poll(*app, *state));
+  if (command.name == "restore_session") return answer(invocation, restore_session(*app, *state));
   if (command.name == "prepare_restart") {
     auto prepared = prepare_restart(*app);
     return prepared ? invocation.resolve(nullptr) : invocation.reject(shell::Json(prepared.error()));
   }
-  // The command's body is not part of this program yet, so it answers as a command that is missing.
+  // Every task command of the table has its body above; nothing else reaches here.
   invocation.reject_not_found();
 }
 

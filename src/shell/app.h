@@ -25,6 +25,7 @@
 #include "shell/json.h"
 #include "shell/result.h"
 #include "shell/url.h"
+#include "shell/secret/credential_store.h"
 
 namespace shell {
 
@@ -298,6 +299,9 @@ class AppHandle {
 
   // Opens the address with the system's URL opener and waits for its result.
   Status open_in_browser(const std::string& url) const;
+
+  // The system credential store. Its calls block: use it from a worker, never on the main thread.
+  std::shared_ptr<secret::Store> credential_store() const;
 
   Status register_plugin(Plugin plugin) const;
 

@@ -70,6 +70,10 @@ Status AppHandle::open_in_browser(const std::string& url) const {
   return call_on_main<void>(platform, [&platform, url]() { return platform.open_uri(url); });
 }
 
+std::shared_ptr<secret::Store> AppHandle::credential_store() const {
+  return core_->platform().credential_store();
+}
+
 Status AppHandle::register_plugin(Plugin plugin) const { return core_->add_plugin(std::move(plugin)); }
 
 Status AppHandle::set_menu(Menu menu) const { return core_->set_menu(std::move(menu)); }

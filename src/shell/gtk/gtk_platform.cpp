@@ -16,6 +16,17 @@ namespace shell {
 namespace gtk {
 namespace {
 
+// Every window the process makes shows this icon unless it sets one of its own.
+void set_default_icon(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t{icon.width} * icon.height * 4) return;
+  // The pixbuf copies the pixels: the context's span need not outlive it.
+  GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf =
+      adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                      static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+  if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
+}
+
 class GtkPlatform final : public Platform {
  public:
   explicit GtkPlatform(GtkOptions options) : options_(std::move(options)), host_(std::make_shared<Host>()) {
@@ -35,7 +46,11 @@ class GtkPlatform final : public Platform {
     host_->events = events;
     const std::string& identifier = context.config.identifier;
     if (!g_application_id_is_valid(identifier.c_str())) return fail("Identificador do aplicativo inválido.");
+    // Windows carry the identifier as their instance name, and GTK derives their class from it
+    // ("Org.…"), so that the desktop groups them under the desktop entry of the same name.
+    g_set_prgname(identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("Não foi possível abrir a tela.");
+    set_default_icon(context.default_icon);
     // Never forward to a running instance: tests and restarts each need a process of their own.
     app_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);

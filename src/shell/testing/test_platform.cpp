@@ -33,6 +33,7 @@ struct Backend {
   bool fail_next_open = false;
   std::vector<DialogInstall> dialogs;
   std::set<std::string, std::less<>> fail_cookies, fail_navigate;  // by window label
+  const std::shared_ptr<MemoryCredentials> credentials = std::make_shared<MemoryCredentials>();
 
   // The newest window with this label (caller holds the lock).
   std::shared_ptr<Win> find(std::string_view label) const {
@@ -541,6 +542,10 @@ bool TestControl::restarted() const {
   std::lock_guard lock(backend_->mutex);
   return backend_->restarted;
 }
+
+std::shared_ptr<secret::Store> TestPlatform::credential_store() { return backend_->credentials; }
+
+MemoryCredentials& TestControl::credentials() const { return *backend_->credentials; }
 
 std::vector<std::string> TestControl::opened_uris() const {
   std::lock_guard lock(backend_->mutex);

@@ -27,6 +27,7 @@
 
 #include "shell/json.h"
 #include "shell/platform.h"
+#include "shell/testing/memory_credentials.h"
 
 namespace shell::testing {
 
@@ -160,6 +161,9 @@ class TestControl {
   // ---- dialog panels ----
   std::vector<DialogInstall> dialog_installs() const;
 
+  // ---- credential store ----
+  MemoryCredentials& credentials() const;
+
   explicit TestControl(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
  private:
@@ -184,6 +188,7 @@ class TestPlatform final : public Platform {
   std::optional<std::string> parse_accelerator(const std::string& text) override;
   Status open_uri(const std::string& url) override;
   Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) override;
+  std::shared_ptr<secret::Store> credential_store() override;
 
  private:
   std::shared_ptr<Backend> backend_;
