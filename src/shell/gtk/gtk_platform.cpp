@@ -44,6 +44,7 @@ class GtkPlatform final : public Platform {
   Status init(const Context& context, PlatformEvents* events) override {
     host_->main_thread = std::this_thread::get_id();
     host_->events = events;
+    host_->mock_capture_devices = options_.mock_capture_devices;
     const std::string& identifier = context.config.identifier;
     if (!g_application_id_is_valid(identifier.c_str())) return fail("Identificador do aplicativo inválido.");
     // Windows carry the identifier as their instance name, and GTK derives their class from it

@@ -17,6 +17,9 @@ struct AllowedCertificate {
 
 struct GtkOptions {
   std::vector<AllowedCertificate> allowed_certificates;  // none in the product
+  // The engine's stand-in camera and microphone, so that a machine without devices still sees a page's
+  // capture request reach the media hook. Test builds only.
+  bool mock_capture_devices = false;
 };
 
 std::unique_ptr<Platform> gtk_platform(GtkOptions options = {});

@@ -22,6 +22,8 @@ struct Host {
   std::atomic<bool> forwarding{false};
   // The alert and confirm panels, once installed (main thread only).
   std::optional<DialogPanels> panels;
+  // Webviews offer the engine's stand-in capture devices (test builds).
+  bool mock_capture_devices = false;
 
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread; }
   bool post(std::function<void()> fn) { return queue.post(std::move(fn)); }

@@ -118,6 +118,9 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
   self->view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr)));
   if (!self->view_) return fail("Não foi possível criar a página da janela.");
+  if (host->mock_capture_devices) {
+    webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(self->view_.get()), TRUE);
+  }
   set_webview_label(self->view_.get(), window_spec.config.label);
   connect_dialog_panels(self->view_.get(), host);
   connect_page_hooks(self->view_.get(), window_spec.config.label, host);

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   // The webviews accept the fake web application's own certificate for its host.
   shell::GtkOptions options;
   options.allowed_certificates.push_back({"localhost", MUREL_ALLOWED_CERTIFICATE});
+  // A page's camera request reaches the media hook although this machine has no camera.
+  options.mock_capture_devices = true;
   auto platform =
       observed::observing_platform(shell::gtk_platform(std::move(options)), argc > 1 ? argv[1] : "");
   auto parts = murel::product_startup(std::move(settings));
