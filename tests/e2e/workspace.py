@@ -44,6 +44,11 @@ def workspace_loads(program):
     return [m.groups() for m in found if m]
 
 
+def documents_served(web):
+    """How many documents of the web application have loaded so far (their "load" reports)."""
+    return sum(1 for r in web.requests() if r["path"] == "/page-event" and r["query"].startswith("name=load&"))
+
+
 def visible_windows(program, name="Murel"):
     """How many windows of the program titled `name` are visible now."""
     result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
