@@ -31,6 +31,7 @@ class Program:
 
     def __init__(self, argv, env):
         self.lines = []
+        self.arrived = None  # when the line that expect() matched last was read (monotonic seconds)
         self._queue = queue.Queue()
         self.stderr_path = os.path.join(env["HOME"], "stderr.log")
         self._stderr = open(self.stderr_path, "wb")
@@ -40,8 +41,8 @@ class Program:
 
     def _read(self):
         for line in self.process.stdout:
-            self._queue.put(line.rstrip("\n"))
-        self._queue.put(None)
+            self._queue.put((time.monotonic(), line.rstrip("\n")))
+        self._queue.put((time.monotonic(), None))
 
     @property
     def pid(self):
@@ -55,15 +56,16 @@ class Program:
             if remaining <= 0:
                 fail(f"no line matching {pattern!r} within {timeout}s; output so far:\n" + "\n".join(self.lines))
             try:
-                line = self._queue.get(timeout=remaining)
+                arrived, line = self._queue.get(timeout=remaining)
             except queue.Empty:
                 continue
             if line is None:
-                self._queue.put(None)
+                self._queue.put((arrived, None))
                 fail(f"output ended before {pattern!r}; output:\n" + "\n".join(self.lines))
             self.lines.append(line)
             match = re.search(pattern, line)
             if match:
+                self.arrived = arrived
                 return match
 
     def find(self, pattern, timeout=WAIT):
