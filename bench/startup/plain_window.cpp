@@ -3,7 +3,11 @@
 // local scheme, takes the same observing script and reports the page's load over the same IPC path,
 // so both programs are timed to the same signal.
 //
-//   bench_plain_window <page folder> [probe script, run once the page has loaded]
+//   bench_plain_window <page folder> [probe script, run once the page has loaded ("": none)
+//                      [address of a second window, certificate its host may present]]
+//
+// The second window, the floor of the workspace window, has a view of its own in the same context (so
+// a web process of its own); its page reports as "workspace".
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -18,6 +22,7 @@
 namespace {
 
 std::string folder;
+WebKitWebView* second_view = nullptr;
 
 void finish(WebKitURISchemeRequest* request, const std::string& body, const char* type) {
   GInputStream* stream =
@@ -52,7 +57,8 @@ void ipc(WebKitURISchemeRequest* request, gpointer) {
   if (path.starts_with(kObserve)) {
     // The report travels in the address, percent-encoded.
     if (char* report = g_uri_unescape_string(path.c_str() + kObserve.size(), nullptr)) {
-      std::cout << "PAGE control " << report << std::endl;
+      const bool second = webkit_uri_scheme_request_get_web_view(request) == second_view && second_view;
+      std::cout << (second ? "PAGE workspace " : "PAGE control ") << report << std::endl;
       g_free(report);
     }
   }
@@ -102,6 +108,20 @@ int main(int argc, char** argv) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
   webkit_user_script_unref(user_script);
+  if (argc > 4) {
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_file(argv[4], &error);
+    if (!certificate) {
+      std::fprintf(stderr, "%s: %s\n", argv[4], error->message);
+      return 2;
+    }
+    GUri* address = g_uri_parse(argv[3], G_URI_FLAGS_NONE, nullptr);
+    if (address && g_uri_get_host(address)) {
+      webkit_web_context_allow_tls_certificate_for_host(context, certificate, g_uri_get_host(address));
+    }
+    if (address) g_uri_unref(address);
+    g_object_unref(certificate);
+  }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Murel");
@@ -113,6 +133,16 @@ int main(int argc, char** argv) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), argc > 2 ? argv[2] : nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "shell://localhost/index.html");
   gtk_widget_show_all(window);
+  if (argc > 3) {
+    GtkWidget* second = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(second), "Murel");
+    gtk_window_set_default_size(GTK_WINDOW(second), 1200, 820);
+    second_view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    gtk_container_add(GTK_CONTAINER(second), GTK_WIDGET(second_view));
+    webkit_web_view_load_uri(second_view, argv[3]);
+    gtk_widget_show_all(second);
+  }
   gtk_main();
   return 0;
 }

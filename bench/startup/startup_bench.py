@@ -48,7 +48,13 @@ def pss_kib(pid):
     return total
 
 
-def one_run(argv):
+def control_loaded(line):
+    return line.startswith("PAGE control") and LOAD in line
+
+
+def one_run(argv, ready=control_loaded):
+    """(seconds from exec to the first output line for which ready(line) holds, PSS in KiB of the
+    process tree then, number of processes in it), each run in a fresh HOME."""
     root = tempfile.mkdtemp(prefix="murel-bench-")
     env = dict(os.environ)
     for name in ["HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"]:
@@ -59,10 +65,10 @@ def one_run(argv):
                                start_new_session=True)
     try:
         for line in process.stdout:
-            if line.startswith("PAGE control") and LOAD in line:
+            if ready(line):
                 elapsed = time.monotonic() - start
-                return elapsed, pss_kib(process.pid)
-        raise RuntimeError(f"{argv[0]} ended before its page loaded")
+                return elapsed, pss_kib(process.pid), len(descendants(process.pid))
+        raise RuntimeError(f"{argv[0]} ended before it was ready")
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
@@ -87,4 +93,5 @@ def main():
           f"memory {medians['program'][1] / medians['plain'][1]:.2f}  ({rounds} rounds, medians)")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,56 @@
+"""Start-up and memory with the workspace window open: the observed program with a stored session,
+from exec until its workspace window has loaded the fake web application's "/app", against a plain
+GTK + WebKitGTK program with two windows, the control page and "/app", each view with a web process of
+its own (the engine's floor for the same two pages). Medians over alternating rounds, each in a fresh
+HOME, with their ratios; the memory is the PSS of the whole process tree when "/app" has loaded.
+
+    workspace_startup_bench.py <observed program> <plain window> <page folder> [rounds]
+
+Needs a display and a session bus (the build target gives both), MUREL_TEST_CERTS_DIR, and tests/e2e
+and bench/startup on the module path.
+"""
+import os
+import statistics
+import sys
+
+import e2e
+import keyring
+import startup_bench
+import webapp
+
+
+def app_loaded(line):
+    return line.startswith("PAGE workspace") and startup_bench.LOAD in line and '/app"' in line
+
+
+def main():
+    program, plain, pages = sys.argv[1:4]
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    session = e2e.Session()
+    try:
+        keyring.start(session.env)
+        with webapp.FakeWebApp(session.env) as web:
+            # The secret service answers on the session bus, whatever HOME the program has.
+            keyring.store(session.env, web.origin, web.issue_token())
+            certificate = os.path.join(webapp.certs_dir(session.env), "server.pem")
+            plain_argv = [plain, pages, "", web.url("/app"), certificate]
+            runs = {"program": [], "plain": []}
+            startup_bench.one_run(plain_argv, app_loaded)  # warm the file cache for both
+            for _ in range(rounds):
+                runs["program"].append(startup_bench.one_run([program], app_loaded))
+                runs["plain"].append(startup_bench.one_run(plain_argv, app_loaded))
+    finally:
+        session.close()
+    medians = {}
+    for name, results in runs.items():
+        t = statistics.median(r[0] for r in results)
+        m = statistics.median(r[1] for r in results)
+        medians[name] = (t, m)
+        print(f"{name:8s} start-up to /app loaded {t * 1000:7.0f} ms   PSS of the process tree {m / 1024:7.1f} MiB"
+              f"   processes {statistics.median(r[2] for r in results):.0f}")
+    print(f"ratio program / plain: start-up {medians['program'][0] / medians['plain'][0]:.2f}, "
+          f"memory {medians['program'][1] / medians['plain'][1]:.2f}  ({rounds} rounds, medians; "
+          "aim: memory at most 1.0)")
+
+
+main()
