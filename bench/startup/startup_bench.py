@@ -52,9 +52,9 @@ def control_loaded(line):
     return line.startswith("PAGE control") and LOAD in line
 
 
-def one_run(argv, ready=control_loaded):
+def one_run(argv, ready=control_loaded, settle=0.0):
     """(seconds from exec to the first output line for which ready(line) holds, PSS in KiB of the
-    process tree then, number of processes in it), each run in a fresh HOME."""
+    process tree `settle` seconds after that, number of processes in it), in a fresh HOME."""
     root = tempfile.mkdtemp(prefix="murel-bench-")
     env = dict(os.environ)
     for name in ["HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"]:
@@ -67,6 +67,7 @@ def one_run(argv, ready=control_loaded):
         for line in process.stdout:
             if ready(line):
                 elapsed = time.monotonic() - start
+                time.sleep(settle)
                 return elapsed, pss_kib(process.pid), len(descendants(process.pid))
         raise RuntimeError(f"{argv[0]} ended before it was ready")
     finally:

@@ -2,7 +2,10 @@
 from exec until its workspace window has loaded the fake web application's "/app", against a plain
 GTK + WebKitGTK program with two windows, the control page and "/app", each view with a web process of
 its own (the engine's floor for the same two pages). Medians over alternating rounds, each in a fresh
-HOME, with their ratios; the memory is the PSS of the whole process tree when "/app" has loaded.
+HOME, with their ratios. The memory is the PSS of the whole process tree 3 s after "/app" has loaded:
+at the load itself the two stand at different points of their lives (the program has checked the
+session and loaded the blank page first, so its control page has settled further), and measured
+there the ratio came out near 1.14 where settled it is near 1.0.
 
     workspace_startup_bench.py <observed program> <plain window> <page folder> [rounds]
 
@@ -17,6 +20,9 @@ import e2e
 import keyring
 import startup_bench
 import webapp
+
+
+SETTLE = 3.0  # seconds
 
 
 def app_loaded(line):
@@ -37,8 +43,8 @@ def main():
             runs = {"program": [], "plain": []}
             startup_bench.one_run(plain_argv, app_loaded)  # warm the file cache for both
             for _ in range(rounds):
-                runs["program"].append(startup_bench.one_run([program], app_loaded))
-                runs["plain"].append(startup_bench.one_run(plain_argv, app_loaded))
+                runs["program"].append(startup_bench.one_run([program], app_loaded, SETTLE))
+                runs["plain"].append(startup_bench.one_run(plain_argv, app_loaded, SETTLE))
     finally:
         session.close()
     medians = {}
@@ -46,7 +52,7 @@ def main():
         t = statistics.median(r[0] for r in results)
         m = statistics.median(r[1] for r in results)
         medians[name] = (t, m)
-        print(f"{name:8s} start-up to /app loaded {t * 1000:7.0f} ms   PSS of the process tree {m / 1024:7.1f} MiB"
+        print(f"{name:8s} start-up to /app loaded {t * 1000:7.0f} ms   PSS of the settled process tree {m / 1024:7.1f} MiB"
               f"   processes {statistics.median(r[2] for r in results):.0f}")
     print(f"ratio program / plain: start-up {medians['program'][0] / medians['plain'][0]:.2f}, "
           f"memory {medians['program'][1] / medians['plain'][1]:.2f}  ({rounds} rounds, medians; "
