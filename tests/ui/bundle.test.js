@@ -52,4 +52,6 @@ test("the bundled page starts up over the IPC endpoint and shows notices", { ski
 
   window.__shellDispatch({ event: "workspace-access", payload: "Abra links externos no navegador." });
   assert.equal(text("error"), "Abra links externos no navegador.");
+  // Stops the page's timers (the periodic update check), which would keep the test process alive.
+  window.close();
 });
