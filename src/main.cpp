@@ -11,13 +11,18 @@
 #define MUREL_WEB_ORIGIN "https://workspaces.murel-financas.example.com"
 #endif
 #ifndef MUREL_UPDATE_ENDPOINT
-#define MUREL_UPDATE_ENDPOINT "https://updates.murel-financas.example.com/stable/{{target}}/{{arch}}/latest.json"
+#define MUREL_UPDATE_ENDPOINT \
+  "https://updates.murel-financas.example.com/stable/{{target}}/{{arch}}/latest.json"
 #endif
 #ifndef MUREL_UPDATE_PUBKEY
 // Base64 text of the minisign public-key file whose secret key signs the releases.
-#define MUREL_UPDATE_PUBKEY                                                                        \
+#define MUREL_UPDATE_PUBKEY                                                                      \
   "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOEFGMjZBNzY2OTZFQzE5QQpSV1Nhd1c1cGRtcnlp" \
   "dDN4alBWRjN2RGFETTRGcDlLNi9rUWhPaFEvZWVNNnhnZ0ZDK3lmSWh6MQo="
+#endif
+
+#ifndef MUREL_APP_VERSION
+#define MUREL_APP_VERSION ""  // the product's own version
 #endif
 
 namespace {
@@ -33,6 +38,7 @@ int main() {
       .web_origin = std::string(WEB_ORIGIN),
       .update_endpoint = std::string(UPDATE_ENDPOINT),
       .update_pubkey = std::string(UPDATE_PUBKEY),
+      .app_version = MUREL_APP_VERSION,
   };
   return murel::run_application(murel::product_startup(std::move(settings)), shell::gtk_platform());
 }

@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
       .web_origin = MUREL_WEB_ORIGIN,
       .update_endpoint = MUREL_UPDATE_ENDPOINT,
       .update_pubkey = MUREL_UPDATE_PUBKEY,
+#ifdef MUREL_APP_VERSION
+      .app_version = MUREL_APP_VERSION,
+#endif
   };
   auto platform = observed::observing_platform(shell::gtk_platform(), argc > 1 ? argv[1] : "");
   auto parts = murel::product_startup(std::move(settings));
