@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "shell/gtk/gtk_platform.h"
+#include "shell/url.h"
 
 // The product's constants. A test build of this same program (a loopback web application, a test
 // update key) gives its own through the build settings of the same names.
@@ -31,6 +32,18 @@ constexpr std::string_view WEB_ORIGIN = MUREL_WEB_ORIGIN;
 constexpr std::string_view UPDATE_ENDPOINT = MUREL_UPDATE_ENDPOINT;
 constexpr std::string_view UPDATE_PUBKEY = MUREL_UPDATE_PUBKEY;
 
+// The product's webviews trust only the system's roots. A test build names the certificate of its
+// loopback web application, which its webviews then accept for that host alone.
+shell::GtkOptions gtk_options() {
+  shell::GtkOptions options;
+#ifdef MUREL_ALLOWED_CERTIFICATE
+  if (auto origin = shell::Url::parse(WEB_ORIGIN)) {
+    options.allowed_certificates.push_back({std::string(origin->host()), MUREL_ALLOWED_CERTIFICATE});
+  }
+#endif
+  return options;
+}
+
 }  // namespace
 
 int main() {
@@ -40,5 +53,6 @@ int main() {
       .update_pubkey = std::string(UPDATE_PUBKEY),
       .app_version = MUREL_APP_VERSION,
   };
-  return murel::run_application(murel::product_startup(std::move(settings)), shell::gtk_platform());
+  return murel::run_application(murel::product_startup(std::move(settings)),
+                                shell::gtk_platform(gtk_options()));
 }

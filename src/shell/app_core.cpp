@@ -72,8 +72,19 @@ void AppCore::start() {
   if (run_handler_) run_handler_(handle(), ready);
 }
 
+// The windows go first, so that none stays on screen while the workers are asked to stop; a task
+// still waiting (for a page, the network, the credential store) is not waited for beyond a short grace.
+Window::Impl::~Impl() {
+  if (!native) return;
+  auto shell = core.lock();
+  if (shell && shell->platform().on_main_thread()) return;
+  // Off the main thread: free it there. When the loop is gone (or the shell with it) it is left to the
+  // end of the process instead; freeing it here would break the engine.
+  auto held = std::make_shared<std::unique_ptr<PlatformWindow>>(std::move(native));
+  if (!shell || !shell->platform().post([held] { held->reset(); })) (void)held->release();
+}
+
 void AppCore::shutdown() {
-  pool_.stop();
   std::map<std::string, std::shared_ptr<Window::Impl>, std::less<>> windows;
   {
     std::lock_guard lock(windows_mutex_);
@@ -88,6 +99,8 @@ void AppCore::shutdown() {
     }
     window->native.reset();
   }
+  windows.clear();
+  pool_.stop();
   {
     std::map<std::string, Plugin, std::less<>> plugins;
     std::lock_guard lock(plugins_mutex_);
@@ -101,18 +114,20 @@ void AppCore::shutdown() {
   parts_.menu_handler = nullptr;
 }
 
-Result<Window> AppCore::create_window(const WindowConfig& config, std::vector<std::string> init_scripts) {
+Result<Window> AppCore::create_window(const WindowConfig& config, WebviewOptions options) {
   if (find_window(config.label)) return fail("Já existe uma janela " + config.label + ".");
   NativeWindowSpec window_spec;
   window_spec.config = config;
   window_spec.url = window_start_url(config.url);
-  window_spec.init_scripts = std::move(init_scripts);
+  window_spec.init_scripts = std::move(options.init_scripts);
   auto native = platform_->create_window(window_spec);
   if (!native) return std::move(native).take_error();
   auto impl = std::make_shared<Window::Impl>();
   impl->label = config.label;
   impl->core = weak_from_this();
   impl->native = std::move(native.value());
+  // The first page only starts loading once the loop runs again, by which time the hooks are here.
+  impl->hooks = std::move(options.hooks);
   {
     std::lock_guard lock(windows_mutex_);
     windows_[config.label] = impl;
@@ -168,7 +183,7 @@ Status AppCore::add_plugin(Plugin plugin) {
 }
 
 std::function<void(Invocation&)> AppCore::find_plugin_command(std::string_view plugin,
-                                                             std::string_view command) const {
+                                                              std::string_view command) const {
   std::lock_guard lock(plugins_mutex_);
   auto it = plugins_.find(plugin);
   if (it == plugins_.end()) return nullptr;

@@ -29,12 +29,17 @@ struct Builder::Parts {
 };
 
 struct Window::Impl {
+  // A task may hold the last handle of a window that is gone: the platform window is then handed to
+  // the main thread to be freed there, since the engine's objects may not be touched elsewhere.
+  ~Impl();
+
   std::string label;
   std::weak_ptr<AppCore> core;
   std::unique_ptr<PlatformWindow> native;  // main thread only, and only while alive
   std::atomic<bool> alive{true};
   std::mutex handlers_mutex;
   std::vector<WindowEventHandler> handlers;
+  WebviewHooks hooks;  // set before the window is in the table; main thread only afterwards
 };
 
 struct Invocation::Impl {
@@ -45,6 +50,10 @@ struct Invocation::Impl {
   IpcResponder respond;
   std::atomic<bool> answered{false};
 };
+
+// Evaluates a script in the window's webview; from another thread only queued, without waiting for
+// the webview (events are delivered this way).
+Status post_script(const std::shared_ptr<Window::Impl>& window, std::string script);
 
 // Texts of the shell's own rejections.
 std::string not_found_text(std::string_view command);
@@ -73,7 +82,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   // Releases windows, handlers, plug-ins and workers.
   void shutdown();
 
-  Result<Window> create_window(const WindowConfig& config, std::vector<std::string> init_scripts = {});
+  Result<Window> create_window(const WindowConfig& config, WebviewOptions options = {});
   std::shared_ptr<Window::Impl> find_window(std::string_view label) const;
 
   // Raises an exit request (on the main thread; posted there when called elsewhere).
@@ -81,7 +90,8 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
 
   std::shared_ptr<std::any> find_state(std::type_index type) const;
   Status add_plugin(Plugin plugin);
-  std::function<void(Invocation&)> find_plugin_command(std::string_view plugin, std::string_view command) const;
+  std::function<void(Invocation&)> find_plugin_command(std::string_view plugin,
+                                                       std::string_view command) const;
 
   EventRegistry& events() { return events_; }
   ResourceTable& resources() { return resources_; }
@@ -95,6 +105,13 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   LocalResponse serve_local(const std::string& path) override;
   void ipc(IpcRequest request, IpcResponder respond) override;
   void menu_activated(const std::string& id) override;
+  bool navigation_requested(const std::string& label, const std::string& url) override;
+  bool new_window_requested(const std::string& label, const std::string& url) override;
+  bool download_requested(const std::string& label, const std::string& url, const std::string& path) override;
+  void download_finished(const std::string& label, const std::string& url, const std::string& path,
+                         bool success) override;
+  MediaAnswer media_requested(const std::string& label, MediaKind kind) override;
+  void page_load(const std::string& label, const std::string& url, PageLoad load) override;
 
  private:
   void route(Invocation& invocation, const IpcRequest& request);

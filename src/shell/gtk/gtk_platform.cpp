@@ -16,9 +16,20 @@ namespace shell {
 namespace gtk {
 namespace {
 
+// Every window the process makes shows this icon unless it sets one of its own.
+void set_default_icon(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t{icon.width} * icon.height * 4) return;
+  // The pixbuf copies the pixels: the context's span need not outlive it.
+  GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf =
+      adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                      static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+  if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
+}
+
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform() : host_(std::make_shared<Host>()) {
+  explicit GtkPlatform(GtkOptions options) : options_(std::move(options)), host_(std::make_shared<Host>()) {
     host_->platform = this;
     host_->main_thread = std::this_thread::get_id();
   }
@@ -35,12 +46,19 @@ class GtkPlatform final : public Platform {
     host_->events = events;
     const std::string& identifier = context.config.identifier;
     if (!g_application_id_is_valid(identifier.c_str())) return fail("Identificador do aplicativo inválido.");
+    // Windows carry the identifier as their instance name, and GTK derives their class from it
+    // ("Org.…"), so that the desktop groups them under the desktop entry of the same name.
+    g_set_prgname(identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("Não foi possível abrir a tela.");
+    set_default_icon(context.default_icon);
     // Never forward to a running instance: tests and restarts each need a process of their own.
     app_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&GtkPlatform::on_shutdown), this);
     context_ = make_web_context(identifier, host_);
+    for (const AllowedCertificate& allowed : options_.allowed_certificates) {
+      if (Status status = allow_certificate(context_.get(), allowed); !status) return status;
+    }
     menu_.emplace(app_.get(), host_);
     host_->forwarding = true;
     return ok();
@@ -124,6 +142,7 @@ class GtkPlatform final : public Platform {
     static_cast<GtkPlatform*>(data)->host_->forwarding = false;
   }
 
+  GtkOptions options_;
   std::shared_ptr<Host> host_;
   GObjectPtr<GtkApplication> app_;
   GObjectPtr<WebKitWebContext> context_;
@@ -138,6 +157,8 @@ class GtkPlatform final : public Platform {
 }  // namespace
 }  // namespace gtk
 
-std::unique_ptr<Platform> gtk_platform() { return std::make_unique<gtk::GtkPlatform>(); }
+std::unique_ptr<Platform> gtk_platform(GtkOptions options) {
+  return std::make_unique<gtk::GtkPlatform>(std::move(options));
+}
 
 }  // namespace shell

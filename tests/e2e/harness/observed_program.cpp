@@ -22,7 +22,11 @@ int main(int argc, char** argv) {
       .app_version = MUREL_APP_VERSION,
 #endif
   };
-  auto platform = observed::observing_platform(shell::gtk_platform(), argc > 1 ? argv[1] : "");
+  // The webviews accept the fake web application's own certificate for its host.
+  shell::GtkOptions options;
+  options.allowed_certificates.push_back({"localhost", MUREL_ALLOWED_CERTIFICATE});
+  auto platform =
+      observed::observing_platform(shell::gtk_platform(std::move(options)), argc > 1 ? argv[1] : "");
   auto parts = murel::product_startup(std::move(settings));
   if (argc > 2) {
     parts.build_context = [build = parts.build_context, url = std::string(argv[2])] {

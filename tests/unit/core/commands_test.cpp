@@ -61,15 +61,6 @@ TEST(CommandTable, CommandsFromTheControlWindowOnAnotherOriginChangeNothing) {
   EXPECT_TRUE(core.control.opened_uris().empty());
 }
 
-TEST(CommandTable, TaskCommandsPassTheCheckThenAnswerAsMissingUntilTheirBodiesExist) {
-  auto core = test::start_core_app();
-  for (const char* command : {"login_start", "login_poll", "restore_session", "prepare_restart"}) {
-    SCOPED_TRACE(command);
-    EXPECT_EQ(rejection_text(core.control.invoke("control", command)),
-              "Command " + std::string(command) + " not found");
-  }
-}
-
 TEST(AppInfo, AnswersTheFourMembersInOrder) {
   auto core = test::start_core_app();
   auto answer = core.control.invoke("control", "app_info");
@@ -79,7 +70,8 @@ TEST(AppInfo, AnswersTheFourMembersInOrder) {
                                          {"environment", "Murel"},
                                          {"updater_ready", true},
                                          {"acceptance_test", false}}));
-  EXPECT_EQ(answer->body, R"({"version":"0.3.1","environment":"Murel","updater_ready":true,"acceptance_test":false})");
+  EXPECT_EQ(answer->body,
+            R"({"version":"0.3.1","environment":"Murel","updater_ready":true,"acceptance_test":false})");
 }
 
 TEST(OpenDevices, OpensTheDevicesPageOrReportsTheBrowser) {
@@ -92,7 +84,8 @@ TEST(OpenDevices, OpensTheDevicesPageOrReportsTheBrowser) {
             std::vector<std::string>{std::string(test::kOrigin) + "/desktop/devices"});
 
   core.control.fail_next_open();
-  EXPECT_EQ(rejection_text(core.control.invoke("control", "open_devices")), "Não foi possível abrir o navegador.");
+  EXPECT_EQ(rejection_text(core.control.invoke("control", "open_devices")),
+            "Não foi possível abrir o navegador.");
 }
 
 TEST(CancelRestart, ClearsTheFlagWhetherOrNotItWasSet) {
@@ -137,7 +130,7 @@ TEST(AnnounceUpdate, KeepsTheFlagWhenTheScriptIsRefused) {
 
 struct CallerCase {
   const char* label;
-  const char* address;  // nullptr: the address cannot be read
+  const char* address;   // nullptr: the address cannot be read
   const char* expected;  // nullptr: the check passes
 };
 
