@@ -1,7 +1,8 @@
 """The update road as a user sees it, with the program run from a copy in a temporary folder: a loopback
 HTTPS feed offers a newer release signed with the test key; the control page shows the progress bar
-and "Versão 0.3.2 pronta"; the same with a tampered download, which is refused while the old program
-stays untouched and running.
+and "Versão 0.3.2 pronta"; "Reiniciar e atualizar" (no workspace window is open) replaces the program,
+which restarts and shows the new version. The same with a tampered download: refused, the old program
+untouched and running.
 
     program_update.py <observed program> <newer observed program> <release tool> <secret key> <certs dir>
 """
@@ -27,8 +28,11 @@ const timer = setInterval(() => {
   if (!document.getElementById('progress').hidden) sawProgress = true;
   if (settled.includes(status) || status.startsWith('Baixando')) return;
   clearInterval(timer);
+  const install = document.getElementById('install');
   __observe('probe', {status, sawProgress, error: document.getElementById('error').textContent,
-                      install: !document.getElementById('install').hidden});
+                      install: !install.hidden, version: document.getElementById('version').textContent});
+  // A ready update is installed at once: "Reiniciar e atualizar".
+  if (!install.hidden) setTimeout(() => install.click(), 100);
 }, 20);
 """
 
@@ -47,6 +51,13 @@ class Feed:
     def stop(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+RELEASE = "murel-desktop-0.3.2-linux-x86_64"
+
+
+def newer_release_dir(session):
+    return os.path.join(session.root, "releases", "releases")
 
 
 def digest(path):
@@ -95,6 +106,16 @@ def one_road(session, tamper):
         else:
             e2e.check(probe["status"] == "Versão 0.3.2 pronta. Reinicie quando terminar seu trabalho.", probe)
             e2e.check(probe["install"], probe)
+            e2e.check(probe["version"] == "Murel 0.3.1", probe)
+            # The same process, restarted from the replaced file, reports again.
+            after = json.loads(program.expect(r'^PAGE control (.*"event":"probe".*)$', timeout=90).group(1))
+            e2e.check(after["version"] == "Murel 0.3.2", after)
+            e2e.check(after["status"] == "Você está usando a versão mais recente.", after)
+            e2e.check(digest(program_path) == digest(os.path.join(newer_release_dir(session), RELEASE)),
+                      "the installed program is not the release")
+            e2e.check(os.stat(program_path).st_mode & 0o777 == 0o755, "mode")
+            e2e.check(os.listdir(folder) == ["murel-desktop"], os.listdir(folder))
+            before = digest(program_path)
         e2e.check(digest(program_path) == before, "the program was changed before an install")
         e2e.check(program.running(), "the program stopped")
         e2e.wm_delete(e2e.find_window(program.pid, "Murel"))
