@@ -13,14 +13,12 @@ Needs a display and a session bus (the build target gives both), MUREL_TEST_CERT
 and bench/startup on the module path.
 """
 import os
-import statistics
 import sys
 
 import e2e
 import keyring
 import startup_bench
 import webapp
-
 
 SETTLE = 3.0  # seconds
 
@@ -40,23 +38,12 @@ def main():
             keyring.store(session.env, web.origin, web.issue_token())
             certificate = os.path.join(webapp.certs_dir(session.env), "server.pem")
             plain_argv = [plain, pages, "", web.url("/app"), certificate]
-            runs = {"program": [], "plain": []}
-            startup_bench.one_run(plain_argv, app_loaded)  # warm the file cache for both
-            for _ in range(rounds):
-                runs["program"].append(startup_bench.one_run([program], app_loaded, SETTLE))
-                runs["plain"].append(startup_bench.one_run(plain_argv, app_loaded, SETTLE))
+            startup_bench.compare(lambda: startup_bench.one_run([program], app_loaded, settle=SETTLE),
+                                  lambda: startup_bench.one_run(plain_argv, app_loaded, settle=SETTLE),
+                                  rounds, "start-up to /app loaded")
     finally:
         session.close()
-    medians = {}
-    for name, results in runs.items():
-        t = statistics.median(r[0] for r in results)
-        m = statistics.median(r[1] for r in results)
-        medians[name] = (t, m)
-        print(f"{name:8s} start-up to /app loaded {t * 1000:7.0f} ms   PSS of the settled process tree {m / 1024:7.1f} MiB"
-              f"   processes {statistics.median(r[2] for r in results):.0f}")
-    print(f"ratio program / plain: start-up {medians['program'][0] / medians['plain'][0]:.2f}, "
-          f"memory {medians['program'][1] / medians['plain'][1]:.2f}  ({rounds} rounds, medians; "
-          "aim: memory at most 1.0)")
+    print("(memory: the settled process trees; aim: at most 1.0)")
 
 
 main()
