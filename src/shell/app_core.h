@@ -50,6 +50,8 @@ struct Invocation::Impl {
 std::string not_found_text(std::string_view command);
 std::string not_allowed_text(std::string_view command);
 std::string missing_argument_text(std::string_view command, std::string_view argument);
+std::string invalid_arguments_text(std::string_view command);
+std::string too_large_text(std::string_view command);
 
 // The shell's core plug-ins (event, app, resources).
 Plugin event_plugin();
@@ -81,7 +83,8 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
 
   std::shared_ptr<std::any> find_state(std::type_index type) const;
   Status add_plugin(Plugin plugin);
-  std::function<void(Invocation&)> find_plugin_command(std::string_view plugin, std::string_view command) const;
+  std::function<void(Invocation&)> find_plugin_command(std::string_view plugin,
+                                                       std::string_view command) const;
 
   EventRegistry& events() { return events_; }
   ResourceTable& resources() { return resources_; }

@@ -41,7 +41,7 @@ function handAnsweredCommands() {
 export const APP_INFO = { version: "0.3.1", environment: "Murel", updater_ready: true, acceptance_test: false };
 
 export async function controlPage() {
-  const dom = new JSDOM(INDEX_HTML, { url: "http://shell.localhost/index.html" });
+  const dom = new JSDOM(INDEX_HTML, { url: "shell://localhost/index.html" });
   const { window } = dom;
   const { document } = window;
   const commands = handAnsweredCommands();

@@ -45,8 +45,9 @@ TEST(CommandTable, NamesAreMatchedByteForByte) {
 TEST(CommandTable, CommandsFromTheControlWindowOnAnotherOriginChangeNothing) {
   auto core = test::start_core_app({.with_workspace = true});
   core.state().update_in_progress = true;
-  for (const char* address : {"https://workspaces.murel-financas.example.com/app", "about:blank",
-                              "https://shell.localhost/index.html"}) {
+  for (const char* address :
+       {"https://workspaces.murel-financas.example.com/app", "about:blank",
+        "https://shell.localhost/index.html", "http://shell.localhost:8123/index.html"}) {
     core.control.set_url("control", address);
     for (const char* command : kCommands) {
       SCOPED_TRACE(::testing::Message() << address << " " << command);
@@ -79,7 +80,8 @@ TEST(AppInfo, AnswersTheFourMembersInOrder) {
                                          {"environment", "Murel"},
                                          {"updater_ready", true},
                                          {"acceptance_test", false}}));
-  EXPECT_EQ(answer->body, R"({"version":"0.3.1","environment":"Murel","updater_ready":true,"acceptance_test":false})");
+  EXPECT_EQ(answer->body,
+            R"({"version":"0.3.1","environment":"Murel","updater_ready":true,"acceptance_test":false})");
 }
 
 TEST(OpenDevices, OpensTheDevicesPageOrReportsTheBrowser) {
@@ -92,7 +94,8 @@ TEST(OpenDevices, OpensTheDevicesPageOrReportsTheBrowser) {
             std::vector<std::string>{std::string(test::kOrigin) + "/desktop/devices"});
 
   core.control.fail_next_open();
-  EXPECT_EQ(rejection_text(core.control.invoke("control", "open_devices")), "Não foi possível abrir o navegador.");
+  EXPECT_EQ(rejection_text(core.control.invoke("control", "open_devices")),
+            "Não foi possível abrir o navegador.");
 }
 
 TEST(CancelRestart, ClearsTheFlagWhetherOrNotItWasSet) {
@@ -137,7 +140,7 @@ TEST(AnnounceUpdate, KeepsTheFlagWhenTheScriptIsRefused) {
 
 struct CallerCase {
   const char* label;
-  const char* address;  // nullptr: the address cannot be read
+  const char* address;   // nullptr: the address cannot be read
   const char* expected;  // nullptr: the check passes
 };
 
@@ -147,9 +150,10 @@ TEST(TrustedCaller, DecidesByAddressFirstThenLabelThenSchemeAndHost) {
       {"control", "shell://localhost/index.html", nullptr},
       {"control", "shell://localhost:8080/other/page.html?q=1#top", nullptr},
       {"control", "shell://user:pass@localhost/", nullptr},
-      {"control", "http://shell.localhost/index.html", nullptr},
-      {"control", "http://shell.localhost:1234/x?y", nullptr},
-      {"control", "HTTP://SHELL.LOCALHOST/", nullptr},
+      // Whatever listens on a loopback port answers "http://shell.localhost:<port>": not the shell.
+      {"control", "http://shell.localhost/index.html", kNotLocal},
+      {"control", "http://shell.localhost:1234/x?y", kNotLocal},
+      {"control", "HTTP://SHELL.LOCALHOST/", kNotLocal},
       {"control", "https://shell.localhost/index.html", kNotLocal},
       {"control", "http://localhost/index.html", kNotLocal},
       {"control", "shell://shell.localhost/", kNotLocal},
