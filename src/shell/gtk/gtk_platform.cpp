@@ -4,13 +4,16 @@
 #include <webkit2/webkit2.h>
 
 #include <optional>
+#include <set>
 
 #include "shell/gtk/app_menu.h"
 #include "shell/gtk/c_boundary.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/host.h"
+#include "shell/gtk/local_confinement.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/webview_window.h"
+#include "shell/url.h"
 
 namespace shell {
 namespace gtk {
@@ -33,6 +36,7 @@ class GtkPlatform final : public Platform {
   Status init(const Context& context, PlatformEvents* events) override {
     host_->main_thread = std::this_thread::get_id();
     host_->events = events;
+    for (const WindowConfig& window : context.config.windows) configured_labels_.insert(window.label);
     const std::string& identifier = context.config.identifier;
     if (!g_application_id_is_valid(identifier.c_str())) return fail("Identificador do aplicativo inválido.");
     if (!gtk_init_check(nullptr, nullptr)) return fail("Não foi possível abrir a tela.");
@@ -48,7 +52,11 @@ class GtkPlatform final : public Platform {
 
   Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& window_spec) override {
     if (!app_) return fail("A interface não foi iniciada.");
-    return WebviewWindow::create(window_spec, app_.get(), context_.get(), host_);
+    auto window = WebviewWindow::create(window_spec, app_.get(), context_.get(), host_);
+    if (window && confined(window_spec)) {
+      confine_to_local_pages(static_cast<WebKitWebView*>((*window)->native().handle));
+    }
+    return window;
   }
 
   bool post(std::function<void()> fn) override { return host_->post(std::move(fn)); }
@@ -106,6 +114,14 @@ class GtkPlatform final : public Platform {
   }
 
  private:
+  // A window of the application's configuration that starts on a local page is the application's own
+  // window: it stays on the shell's pages. Windows made later for other content have their own rules.
+  bool confined(const NativeWindowSpec& window_spec) const {
+    if (!configured_labels_.contains(window_spec.config.label)) return false;
+    auto url = Url::parse(window_spec.url);
+    return url && url->has_host() && is_local_origin(url->scheme(), url->host());
+  }
+
   static void on_activate(GApplication* app, gpointer data) {
     auto* self = static_cast<GtkPlatform*>(data);
     guarded([&] {
@@ -133,6 +149,7 @@ class GtkPlatform final : public Platform {
   bool running_ = false;
   bool quit_requested_ = false;
   int exit_code_ = 0;
+  std::set<std::string> configured_labels_;
 };
 
 }  // namespace
