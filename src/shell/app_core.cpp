@@ -168,7 +168,7 @@ Status AppCore::add_plugin(Plugin plugin) {
 }
 
 std::function<void(Invocation&)> AppCore::find_plugin_command(std::string_view plugin,
-                                                             std::string_view command) const {
+                                                              std::string_view command) const {
   std::lock_guard lock(plugins_mutex_);
   auto it = plugins_.find(plugin);
   if (it == plugins_.end()) return nullptr;
@@ -245,6 +245,18 @@ void AppCore::window_event(const std::string& label, WindowEvent::Kind kind) {
 
 LocalResponse AppCore::serve_local(const std::string& path) {
   return serve_local_page(context_.pages, context_.config.security.csp, path);
+}
+
+// The application runs once: a second start brings its main window (the first one it was configured
+// with) forward instead, as if the user had gone back to the running program.
+void AppCore::started_again() {
+  if (context_.config.windows.empty()) return;
+  auto window = find_window(context_.config.windows.front().label);
+  if (!window) return;
+  Window main(window);
+  (void)main.show();
+  (void)main.unminimize();
+  (void)main.focus();
 }
 
 void AppCore::menu_activated(const std::string& id) {

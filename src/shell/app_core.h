@@ -98,6 +98,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   LocalResponse serve_local(const std::string& path) override;
   void ipc(IpcRequest request, IpcResponder respond) override;
   void menu_activated(const std::string& id) override;
+  void started_again() override;
 
  private:
   void route(Invocation& invocation, const IpcRequest& request);

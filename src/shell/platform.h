@@ -56,6 +56,8 @@ class PlatformEvents {
   virtual LocalResponse serve_local(const std::string& path) = 0;
   virtual void ipc(IpcRequest request, IpcResponder respond) = 0;
   virtual void menu_activated(const std::string& id) = 0;
+  // The program was started again while this instance runs; the new start has ended.
+  virtual void started_again() {}
 };
 
 struct NativeWindowSpec {

@@ -138,6 +138,16 @@ def run(cmd, timeout=WAIT, check_status=True):
     return result.stdout
 
 
+def poll(condition, timeout=WAIT):
+    """Whether `condition()` became true within the time, for states no line of output reports."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def wait_for_file_line(path, timeout=WAIT):
     """The first line of the file at `path`, once it has one."""
     deadline = time.monotonic() + timeout

@@ -1,5 +1,6 @@
 #include "observing_platform.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 
@@ -37,6 +38,10 @@ class ObservingEvents final : public shell::PlatformEvents {
   }
   shell::LocalResponse serve_local(const std::string& path) override { return inner->serve_local(path); }
   void menu_activated(const std::string& id) override { inner->menu_activated(id); }
+  void started_again() override {
+    say("STARTED_AGAIN");
+    inner->started_again();
+  }
 
   void ipc(shell::IpcRequest request, shell::IpcResponder respond) override {
     const std::string label = request.webview_label;
@@ -90,7 +95,13 @@ class ObservingPlatform final : public shell::Platform {
   bool on_main_thread() const override { return inner_->on_main_thread(); }
   int run(std::function<void()> ready) override { return inner_->run(std::move(ready)); }
   void quit(int code) override { inner_->quit(code); }
-  void quit_for_restart(int code) override { inner_->quit_for_restart(code); }
+  // The program starts again in this process with the same arguments; the count of restarts travels in
+  // the environment, which the new start keeps.
+  void quit_for_restart(int code) override {
+    const char* before = std::getenv(kRestartsVariable);
+    setenv(kRestartsVariable, std::to_string(before ? std::atoi(before) + 1 : 1).c_str(), 1);
+    inner_->quit_for_restart(code);
+  }
   shell::Status set_menu(const shell::Menu& menu) override { return inner_->set_menu(menu); }
   std::optional<std::string> parse_accelerator(const std::string& text) override {
     return inner_->parse_accelerator(text);

@@ -5,6 +5,7 @@
 // Lines:  WINDOW <label> | DESTROYED <label> | CLOSE_REQUESTED <label>
 //         PAGE <label> {"event":"load"|"text"|"probe",...}
 //         IPC <label> <command> | ANSWER <label> <command> <status> <body>
+//         STARTED_AGAIN (a second start handed over to this one)
 #pragma once
 
 #include <memory>
@@ -13,6 +14,9 @@
 #include "shell/platform.h"
 
 namespace observed {
+
+// Set in the environment of a start that follows a restart: how many restarts came before.
+inline constexpr char kRestartsVariable[] = "OBSERVED_RESTARTS";
 
 // `probe`: a script run in the control window once its page has loaded (empty: none); it reports its
 // findings with observe('probe', {...}).
