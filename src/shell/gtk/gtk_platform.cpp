@@ -45,6 +45,7 @@ class GtkPlatform final : public Platform {
     app_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&GtkPlatform::on_shutdown), this);
+    set_default_icon(context.default_icon);
     context_ = make_web_context(identifier, host_);
     menu_.emplace(app_.get(), host_);
     host_->forwarding = true;
@@ -123,6 +124,18 @@ class GtkPlatform final : public Platform {
   }
 
  private:
+  // The application's icon for every window it makes.
+  static void set_default_icon(const Icon& icon) {
+    const size_t stride = size_t{icon.width} * 4;
+    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != stride * icon.height) return;
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    auto pixbuf =
+        adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                        static_cast<int>(icon.height), static_cast<int>(stride)));
+    g_bytes_unref(bytes);
+    if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
+  }
+
   // A window of the application's configuration that starts on a local page is the application's own
   // window: it stays on the shell's pages. Windows made later for other content have their own rules.
   bool confined(const NativeWindowSpec& window_spec) const {
