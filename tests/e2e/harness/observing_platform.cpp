@@ -23,6 +23,8 @@ class ObservingEvents final : public shell::PlatformEvents {
   std::string probe;
   bool probed = false;
   std::map<std::string, shell::PlatformWindow*>* windows = nullptr;
+  // The IPC and ANSWER lines; a benchmark of the round trip turns them off so as to time the shell alone.
+  bool report_invocations = std::getenv(kQuietInvocationsVariable) == nullptr;
 
   bool window_close_requested(const std::string& label) override {
     say("CLOSE_REQUESTED " + label);
@@ -59,6 +61,7 @@ class ObservingEvents final : public shell::PlatformEvents {
       }
       return;
     }
+    if (!report_invocations) return inner->ipc(std::move(request), std::move(respond));
     const std::string command = request.command;
     say("IPC " + label + " " + command);
     inner->ipc(std::move(request), [respond, label, command](int status, std::string type, std::string body) {

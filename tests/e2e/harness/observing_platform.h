@@ -17,6 +17,8 @@ namespace observed {
 
 // Set in the environment of a start that follows a restart: how many restarts came before.
 inline constexpr char kRestartsVariable[] = "OBSERVED_RESTARTS";
+// Set in the environment: no IPC and ANSWER lines.
+inline constexpr char kQuietInvocationsVariable[] = "OBSERVED_QUIET_INVOCATIONS";
 
 // `probe`: a script run in the control window once its page has loaded (empty: none); it reports its
 // findings with observe('probe', {...}).
