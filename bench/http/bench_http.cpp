@@ -1,6 +1,11 @@
-// Request round trips to a loopback TLS server: a new connection each time (TLS sessions resumed through
-// the client's share), the answer read to its end.
+// Request round trips to a loopback TLS server: the client's own way, a new connection each time (TLS
+// sessions resumed through the client's share), against a bare libcurl handle that keeps its connection
+// open between requests, the floor of what reuse could save. The answer is read to its end.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
 
 #include "core/state.h"
 #include "session/http_settings.h"
@@ -14,9 +19,12 @@ using murel::testing::Exchange;
 using murel::testing::TlsServer;
 
 TlsServer& server() {
-  static TlsServer instance(MUREL_TEST_CERTS_DIR, [](Exchange& exchange) {
-    exchange.send(murel::testing::http_answer(200, R"({"authenticated":true,"ok":true})"));
-  });
+  static TlsServer instance(
+      MUREL_TEST_CERTS_DIR,
+      [](Exchange& exchange) {
+        exchange.send(murel::testing::keep_alive_answer(200, R"({"authenticated":true,"ok":true})"));
+      },
+      murel::testing::ServerCert::trusted, murel::testing::Connections::keep_alive);
   return instance;
 }
 
@@ -43,6 +51,26 @@ void BM_GetRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetRoundTrip)->UseRealTime();
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+void BM_ReusedConnectionRoundTrip(benchmark::State& state) {
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
+  const std::string url = server().url("/api/session");
+  const std::string ca = std::string(MUREL_TEST_CERTS_DIR) + "/ca.pem";
+  curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy.get(), CURLOPT_CAINFO, ca.c_str());
+  curl_easy_setopt(easy.get(), CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, discard);
+  curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
+  for (auto _ : state) {
+    if (curl_easy_perform(easy.get()) != CURLE_OK) {
+      state.SkipWithError("request failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ReusedConnectionRoundTrip)->UseRealTime();
 
 void BM_PostApiRoundTrip(benchmark::State& state) {
   murel::State app_state(client());

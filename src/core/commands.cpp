@@ -1,5 +1,6 @@
 #include "core/commands.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,10 @@
 #include "core/settings.h"
 #include "core/state.h"
 #include "core/trusted_caller.h"
+#include "session/login_poll.h"
+#include "session/login_start.h"
+#include "session/restore_session.h"
+#include "workspace/restart.h"
 #include "workspace/workspace_script.h"
 
 namespace murel {
@@ -39,16 +44,26 @@ InlineBody inline_command(std::string_view name) {
   return nullptr;
 }
 
-// The task commands, with whether each takes the `State` as its argument.
+// The task commands: each takes the calling window and the application, the sign-in commands the
+// `State` as well, and runs on a worker.
+using TaskBody = CommandResult (*)(const shell::AppHandle&, State*);
+
+CommandResult prepare_restart_task(const shell::AppHandle& app, State*) {
+  if (auto prepared = prepare_restart(app); !prepared) return std::move(prepared).take_error();
+  return shell::OrderedJson(nullptr);
+}
+
 struct TaskCommand {
   std::string_view name;
   bool takes_state;
+  TaskBody body;
 };
 constexpr TaskCommand kTaskCommands[] = {
-    {"login_start", true},
-    {"login_poll", true},
-    {"restore_session", true},
-    {"prepare_restart", false},
+    {"login_start", true, [](const shell::AppHandle& app, State* state) { return login_start(app, *state); }},
+    {"login_poll", true, [](const shell::AppHandle& app, State* state) { return login_poll(app, *state); }},
+    {"restore_session", true,
+     [](const shell::AppHandle& app, State* state) { return restore_session(app, *state); }},
+    {"prepare_restart", false, &prepare_restart_task},
 };
 
 const TaskCommand* task_command(std::string_view name) {
@@ -64,15 +79,16 @@ void run_task_command(const shell::Invocation& invocation, const TaskCommand& co
   if (!window) return invocation.reject(shell::Json(window.error()));
   auto app = invocation.app();
   if (!app) return invocation.reject(shell::Json(app.error()));
+  std::shared_ptr<State> state;
   if (command.takes_state) {
-    auto state = invocation.state<State>("state");
-    if (!state) return invocation.reject(shell::Json(state.error()));
+    auto managed = invocation.state<State>("state");
+    if (!managed) return invocation.reject(shell::Json(managed.error()));
+    state = std::move(managed).value();
   }
   if (auto trusted = check_trusted_caller(*window); !trusted) {
     return invocation.reject(shell::Json(trusted.error()));
   }
-  // The command's body is not part of this program yet, so it answers as a command that is missing.
-  invocation.reject_not_found();
+  answer(invocation, command.body(*app, state.get()));
 }
 
 }  // namespace

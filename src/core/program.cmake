@@ -35,6 +35,7 @@ if(EXISTS ${test_key_dir}/minisign.pub)
       "MUREL_WEB_ORIGIN=\"${MUREL_TEST_WEB_ORIGIN}\""
       "MUREL_UPDATE_ENDPOINT=\"${MUREL_TEST_UPDATE_ENDPOINT}\""
       "MUREL_UPDATE_PUBKEY=\"${test_pubkey}\""
+      "MUREL_ALLOWED_CERTIFICATE=\"${MUREL_TEST_CERTS_DIR}/server.pem\""
       CACHE INTERNAL "")
   endif()
   if(TARGET shell_roots_test AND b64_result EQUAL 0)

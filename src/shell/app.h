@@ -3,7 +3,8 @@
 //
 // Threads: the platform's event loop runs on the main thread. Window and webview operations asked on
 // the main thread run at once; asked on any other thread they are queued for the main thread in the
-// order sent, and their Status only says whether the message was accepted.
+// order sent, and their Status only says whether the message was accepted, unless a method says that
+// its caller waits for the answer.
 #pragma once
 
 #include <any>
@@ -23,6 +24,8 @@
 #include "shell/context.h"
 #include "shell/json.h"
 #include "shell/result.h"
+#include "shell/secret/credential_store.h"
+#include "shell/url.h"
 
 namespace shell {
 
@@ -77,6 +80,59 @@ struct DialogPanels {
 // Installs the panels for this webview and every webview made afterwards (main thread only).
 Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels);
 
+// A cookie for a webview's cookie store. Without `max_age` it is a session cookie (no expiry). A
+// domain without a leading "." makes it a host-only cookie.
+struct Cookie {
+  enum class SameSite { none, lax, strict };
+  std::string name;
+  std::string value;
+  std::string domain;
+  std::string path = "/";
+  bool secure = false;
+  bool http_only = false;
+  SameSite same_site = SameSite::lax;
+  std::optional<int64_t> max_age;  // seconds
+};
+
+class Window;
+
+// A download of a webview: first requested (the address and the proposed destination path), then
+// finished (the address, the path it was written to, whether it succeeded).
+struct DownloadEvent {
+  enum class Kind { requested, finished };
+  Kind kind = Kind::requested;
+  std::string url;
+  std::string path;
+  bool success = false;
+};
+
+enum class MediaKind { camera, microphone, camera_and_microphone, display, other };
+enum class MediaAnswer { grant, deny, prompt };
+enum class PageLoad { started, finished };
+
+// What a webview's page may do, decided by the application; each runs on the main thread. Addresses
+// that the URL parser refuses never reach a hook: they are cancelled.
+struct WebviewHooks {
+  // Every navigation of the main frame, the first page included: true lets it proceed. Unset: proceed.
+  std::function<bool(const Url&)> navigation;
+  // A page asks for a new window (a link with a target, window.open): true opens the address in a
+  // plain window of the shell with a webview of its own. Unset: no window opens.
+  std::function<bool(const Url&)> new_window;
+  // A requested download proceeds on true (it never overwrites a file: when one stands at the proposed
+  // path, a free name beside it is taken). A finished one is only reported. Unset: proceed.
+  std::function<bool(const Window&, const DownloadEvent&)> download;
+  // A camera, microphone or screen capture request. Unset: deny.
+  std::function<MediaAnswer(const Window&, MediaKind)> media_capture;
+  // A page load started or finished (also after a failure), with the webview's address.
+  std::function<void(const Window&, const std::string& url, PageLoad)> page_load;
+};
+
+// How a window's webview is built beside its window settings.
+struct WebviewOptions {
+  std::vector<std::string> init_scripts;  // run at the start of every document of the main frame
+  WebviewHooks hooks;
+};
+
 // A shared handle to a window with one webview. Cheap to copy; the window itself belongs to the shell.
 class Window {
  public:
@@ -89,12 +145,20 @@ class Window {
   // Removes the window without raising a close request.
   Status destroy() const;
 
-  // Evaluates a script in the webview's page; no result comes back.
+  // Evaluates a script in the webview's page; no result comes back. Asked from another thread, the
+  // caller waits until the webview has taken or refused the script.
   Status eval_script(std::string script) const;
   // The address of the page the webview shows. On the main thread answered at once; on another thread
   // the caller waits until the event loop has answered.
   Result<std::string> current_url() const;
+  // Starts loading the address; asked from another thread, the caller waits for the webview's answer.
+  // A navigation asked after set_cookie starts only once the webview's cookie store has taken that
+  // cookie; it is dropped when the store refuses it.
   Status navigate(std::string url) const;
+  // Puts the cookie into the cookie store that the webview uses for its requests. Asked from another
+  // thread, the caller waits until the store has taken or refused it; on the main thread it only says
+  // whether the cookie was handed over.
+  Status set_cookie(Cookie cookie) const;
   // Runs `fn` on the main thread with the platform's webview (at once when called there).
   Status with_native_webview(std::function<void(const NativeWebview&)> fn) const;
   // Adds a handler for the window's events; it runs on the main thread.
@@ -207,9 +271,9 @@ class AppHandle {
  public:
   std::optional<Window> find_webview_window(std::string_view label) const;
   // Builds a window with one webview (at once on the main thread; from another thread the caller waits
-  // for the event loop). `init_scripts` run at the start of every document of its main frame. Fails when
-  // the label is taken or the platform cannot make the window.
-  Result<Window> build_webview_window(WindowConfig config, std::vector<std::string> init_scripts = {}) const;
+  // for the event loop). The hooks are in place before the first page starts loading. Fails when the
+  // label is taken or the platform cannot make the window.
+  Result<Window> build_webview_window(WindowConfig config, WebviewOptions options = {}) const;
 
   // A managed state by type; the program stops when the type is not managed.
   template <class T>
@@ -237,6 +301,9 @@ class AppHandle {
 
   // Opens the address with the system's URL opener and waits for its result.
   Status open_in_browser(const std::string& url) const;
+
+  // The system credential store. Its calls block: use it from a worker, never on the main thread.
+  std::shared_ptr<secret::Store> credential_store() const;
 
   Status register_plugin(Plugin plugin) const;
 

@@ -7,6 +7,7 @@
 
 #include "shell/local_pages.h"
 #include "shell/main_thread.h"
+#include "shell/url.h"
 
 namespace shell {
 namespace {
@@ -28,6 +29,8 @@ std::string window_start_url(const std::string& url) {
   while (!path.empty() && path.front() == '/') path.erase(0, 1);
   return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + path;
 }
+
+bool names_local_page(const Url& url) { return url.has_host() && is_local_origin(url.scheme(), url.host()); }
 
 void fatal_start(Platform& platform, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -72,8 +75,9 @@ void AppCore::start() {
   if (run_handler_) run_handler_(handle(), ready);
 }
 
+// The windows go first, so that none stays on screen while the workers are asked to stop; a task
+// still waiting (for a page, the network, the credential store) is not waited for beyond a short grace.
 void AppCore::shutdown() {
-  pool_.stop();
   std::map<std::string, std::shared_ptr<Window::Impl>, std::less<>> windows;
   {
     std::lock_guard lock(windows_mutex_);
@@ -88,6 +92,8 @@ void AppCore::shutdown() {
     }
     window->native.reset();
   }
+  windows.clear();
+  pool_.stop();
   {
     std::map<std::string, Plugin, std::less<>> plugins;
     std::lock_guard lock(plugins_mutex_);
@@ -101,18 +107,20 @@ void AppCore::shutdown() {
   parts_.menu_handler = nullptr;
 }
 
-Result<Window> AppCore::create_window(const WindowConfig& config, std::vector<std::string> init_scripts) {
+Result<Window> AppCore::create_window(const WindowConfig& config, WebviewOptions options) {
   if (find_window(config.label)) return fail("Já existe uma janela " + config.label + ".");
   NativeWindowSpec window_spec;
   window_spec.config = config;
   window_spec.url = window_start_url(config.url);
-  window_spec.init_scripts = std::move(init_scripts);
+  window_spec.init_scripts = std::move(options.init_scripts);
   auto native = platform_->create_window(window_spec);
   if (!native) return std::move(native).take_error();
   auto impl = std::make_shared<Window::Impl>();
   impl->label = config.label;
   impl->core = weak_from_this();
   impl->native = std::move(native.value());
+  // The first page only starts loading once the loop runs again, by which time the hooks are here.
+  impl->hooks = std::move(options.hooks);
   {
     std::lock_guard lock(windows_mutex_);
     windows_[config.label] = impl;
@@ -245,6 +253,24 @@ void AppCore::window_event(const std::string& label, WindowEvent::Kind kind) {
 
 LocalResponse AppCore::serve_local(const std::string& path) {
   return serve_local_page(context_.pages, context_.config.security.csp, path);
+}
+
+// A window of the application's configuration that starts on a local page is the application's own
+// window: it stays on the shell's pages, whatever hooks it has.
+bool AppCore::keeps_to_local_pages(std::string_view label) const {
+  for (const WindowConfig& config : context_.config.windows) {
+    if (config.label != label) continue;
+    auto start = Url::parse(window_start_url(config.url));
+    return start && names_local_page(*start);
+  }
+  return false;
+}
+
+bool AppCore::leaves_local_pages(std::string_view label, const Url& url) {
+  if (!keeps_to_local_pages(label) || names_local_page(url)) return false;
+  // An https address is the user's way out: it opens in the system browser instead.
+  if (url.scheme() == "https") (void)platform_->open_uri(url.href());
+  return true;
 }
 
 // The application runs once: a second start brings its main window (the first one it was configured

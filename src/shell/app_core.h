@@ -16,6 +16,7 @@
 #include "shell/event_registry.h"
 #include "shell/platform.h"
 #include "shell/resource_table.h"
+#include "shell/url.h"
 #include "shell/worker_pool.h"
 
 namespace shell {
@@ -35,6 +36,7 @@ struct Window::Impl {
   std::atomic<bool> alive{true};
   std::mutex handlers_mutex;
   std::vector<WindowEventHandler> handlers;
+  WebviewHooks hooks;  // set before the window is in the table; main thread only afterwards
 };
 
 struct Invocation::Impl {
@@ -45,6 +47,10 @@ struct Invocation::Impl {
   IpcResponder respond;
   std::atomic<bool> answered{false};
 };
+
+// Evaluates a script in the window's webview; from another thread only queued, without waiting for
+// the webview (events are delivered this way).
+Status post_script(const std::shared_ptr<Window::Impl>& window, std::string script);
 
 // Texts of the shell's own rejections.
 std::string not_found_text(std::string_view command);
@@ -75,7 +81,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   // Releases windows, handlers, plug-ins and workers.
   void shutdown();
 
-  Result<Window> create_window(const WindowConfig& config, std::vector<std::string> init_scripts = {});
+  Result<Window> create_window(const WindowConfig& config, WebviewOptions options = {});
   std::shared_ptr<Window::Impl> find_window(std::string_view label) const;
 
   // Raises an exit request (on the main thread; posted there when called elsewhere).
@@ -98,10 +104,21 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   LocalResponse serve_local(const std::string& path) override;
   void ipc(IpcRequest request, IpcResponder respond) override;
   void menu_activated(const std::string& id) override;
+  bool navigation_requested(const std::string& label, const std::string& url) override;
+  bool new_window_requested(const std::string& label, const std::string& url) override;
+  bool download_requested(const std::string& label, const std::string& url, const std::string& path) override;
+  void download_finished(const std::string& label, const std::string& url, const std::string& path,
+                         bool success) override;
+  MediaAnswer media_requested(const std::string& label, MediaKind kind) override;
+  void page_load(const std::string& label, const std::string& url, PageLoad load) override;
   void started_again() override;
 
  private:
   void route(Invocation& invocation, const IpcRequest& request);
+  bool keeps_to_local_pages(std::string_view label) const;
+  // Whether a navigation of the window to `url` must not happen because the window keeps to the local
+  // pages; an https address is then handed to the system browser.
+  bool leaves_local_pages(std::string_view label, const Url& url);
   void deliver_window_event(const std::shared_ptr<Window::Impl>& window, WindowEvent& event);
 
   // Declared first so that it goes last: windows and closures it queued are released before it.

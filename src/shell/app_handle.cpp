@@ -27,9 +27,9 @@ const Context& AppHandle::context() const { return core_->context(); }
 
 Status AppHandle::emit_to(std::string_view label, std::string_view event, const Json& payload) const {
   if (!core_->events().has_listener(label, event)) return ok();
-  auto window = find_webview_window(label);
+  auto window = core_->find_window(label);
   if (!window) return ok();
-  return window->eval_script(dispatch_script(event, payload));
+  return post_script(window, dispatch_script(event, payload));
 }
 
 Status AppHandle::emit(std::string_view event, const Json& payload) const {
@@ -57,12 +57,12 @@ Status AppHandle::run_on_main(std::function<void()> fn) const {
 
 bool AppHandle::on_main_thread() const { return core_->platform().on_main_thread(); }
 
-Result<Window> AppHandle::build_webview_window(WindowConfig config, std::vector<std::string> init_scripts) const {
+Result<Window> AppHandle::build_webview_window(WindowConfig config, WebviewOptions options) const {
   auto core = core_;
-  return call_on_main<Window>(core->platform(), [core, config = std::move(config),
-                                                 scripts = std::move(init_scripts)]() mutable {
-    return core->create_window(config, std::move(scripts));
-  });
+  return call_on_main<Window>(core->platform(),
+                              [core, config = std::move(config), options = std::move(options)]() mutable {
+                                return core->create_window(config, std::move(options));
+                              });
 }
 
 Status AppHandle::open_in_browser(const std::string& url) const {
@@ -70,11 +70,17 @@ Status AppHandle::open_in_browser(const std::string& url) const {
   return call_on_main<void>(platform, [&platform, url]() { return platform.open_uri(url); });
 }
 
+std::shared_ptr<secret::Store> AppHandle::credential_store() const {
+  return core_->platform().credential_store();
+}
+
 Status AppHandle::register_plugin(Plugin plugin) const { return core_->add_plugin(std::move(plugin)); }
 
 Status AppHandle::set_menu(Menu menu) const { return core_->set_menu(std::move(menu)); }
 
-uint32_t AppHandle::add_resource_any(std::any resource) const { return core_->resources().add(std::move(resource)); }
+uint32_t AppHandle::add_resource_any(std::any resource) const {
+  return core_->resources().add(std::move(resource));
+}
 std::any AppHandle::resource_any(uint32_t rid) const { return core_->resources().get(rid); }
 bool AppHandle::close_resource(uint32_t rid) const { return core_->resources().close(rid); }
 

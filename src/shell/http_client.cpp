@@ -126,6 +126,15 @@ Result<Response> Client::send(const Request& request) const {
   if (!is_token(request.method)) return fail("invalid request method");
   if (auto headers = check_headers(request.headers); !headers) return std::move(headers).take_error();
 
+  // Looking up the system's proxy is part of making the connection: it takes from the same time limits.
+  const auto started = MonotonicClock::now();
+  auto proxy = shared_->proxies.choose(request.url, started + settings.connect_timeout);
+  if (!proxy) return std::move(proxy).take_error();
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now() - started);
+  const auto left = [spent](std::chrono::milliseconds limit) {
+    return static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, (limit - spent).count()));
+  };
+
   auto transfer = std::make_unique<Response::Transfer>();
   Response::Transfer& t = *transfer;
   t.shared = shared_;
@@ -146,8 +155,17 @@ Result<Response> Client::send(const Request& request) const {
   opt(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, settings.https_only ? "https" : "http,https"));
   opt(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, settings.follow_redirects ? 1L : 0L));
   opt(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
-  opt(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count())));
-  opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.total_timeout.count())));
+  // HTTP/1.1 only: over HTTP/2 libcurl can wait for the rest of an upload that the server has already
+  // answered, and may resend a request the server refused on its stream.
+  opt(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  // One connection per request, closed after its answer: no request can find a reused connection dead
+  // and be sent again on another. TLS sessions are still resumed through the share.
+  opt(curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L));
+  opt(curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L));
+  opt(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_start));
+  opt(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t));
+  opt(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, left(settings.connect_timeout)));
+  opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, left(settings.total_timeout)));
   // Only the compiled-in roots: no CA file or directory is loaded, and every TLS context gets the one
   // store parsed from the compiled-in set in place of whatever it holds.
   opt(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
@@ -173,7 +191,7 @@ Result<Response> Client::send(const Request& request) const {
     opt(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request_body.size())));
     opt(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.request_body.c_str()));
   }
-  if (auto proxy = system_proxy_for(request.url)) opt(curl_easy_setopt(easy, CURLOPT_PROXY, proxy->c_str()));
+  if (proxy->has_value()) opt(curl_easy_setopt(easy, CURLOPT_PROXY, (*proxy)->c_str()));
   if (!set) return fail("the HTTP library refused a setting of the request");
   if (curl_multi_add_handle(t.multi.get(), easy) != CURLM_OK) return fail("the request cannot be started");
 

@@ -1,5 +1,5 @@
-// What every request of one client shares: its settings and a curl share for DNS answers and TLS
-// sessions, guarded by one mutex per kind of shared data.
+// What every request of one client shares: its settings, a curl share for DNS answers and TLS sessions
+// (guarded by one mutex per kind of shared data) and the chooser of system proxies.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 
 #include "shell/http.h"
 #include "shell/http_curl.h"
+#include "shell/http_proxy.h"
 #include "shell/http_roots_store.h"
 
 namespace shell::http {
@@ -16,6 +17,7 @@ struct Client::Shared {
   detail::SharePtr share;
   std::shared_ptr<const detail::RootStore> roots;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  ProxyChooser proxies;
 };
 
 }  // namespace shell::http

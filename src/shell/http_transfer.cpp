@@ -1,8 +1,73 @@
 #include "shell/http_transfer.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <stop_token>
 #include <utility>
 
+#include "shell/task_stop.h"
+
 namespace shell::http {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool is_named(std::string_view name, std::string_view lower) {
+  return name.size() == lower.size() &&
+         std::equal(name.begin(), name.end(), lower.begin(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == y; });
+}
+
+// The length a value gives, or nothing when it is not a length that fits 63 bits.
+std::optional<uint64_t> length_of(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  uint64_t length = 0;
+  for (unsigned char c : value) {
+    if (std::isdigit(c) == 0 || length > (uint64_t{1} << 59)) return std::nullopt;
+    length = length * 10 + (c - '0');
+  }
+  return length;
+}
+
+}  // namespace
+
+void HeadFraming::take_line(std::string_view line) {
+  if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    malformed = malformed || last_was_framing;  // folded onto the previous header line
+    return;
+  }
+  const size_t colon = line.find(':');
+  const std::string_view name = trim(line.substr(0, colon));
+  const std::string_view value =
+      colon == std::string_view::npos ? std::string_view() : trim(line.substr(colon + 1));
+  last_was_framing = false;
+  if (is_named(name, "transfer-encoding")) {
+    has_coding = true;
+    last_was_framing = true;
+  } else if (is_named(name, "content-length")) {
+    last_was_framing = true;
+    // "5, 5" repeats one length and may stand; any two different lengths may not.
+    std::string_view rest = value;
+    do {
+      const size_t comma = rest.find(',');
+      const auto length = length_of(trim(rest.substr(0, comma)));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      if (!length || (has_length && *length != content_length)) {
+        malformed = true;
+        return;
+      }
+      content_length = *length;
+      has_length = true;
+    } while (!rest.empty());
+  }
+}
 
 Response::Transfer::~Transfer() {
   // The easy handle must leave the multi handle before either is cleaned up; the unread rest of the
@@ -17,7 +82,11 @@ std::string Response::Transfer::describe(CURLcode code) const {
 
 template <class Ready>
 Status Response::Transfer::drive(Ready ready) {
+  // When the application ends, the task stops waiting for the network at once.
+  std::stop_token stop = current_task_stop_token();
+  std::stop_callback wake(stop, [this] { curl_multi_wakeup(multi.get()); });
   while (!ready() && !done) {
+    if (stop.stop_requested()) return fail("the application is ending");
     int running = 0;
     CURLMcode code = curl_multi_perform(multi.get(), &running);
     if (code != CURLM_OK) return fail(curl_multi_strerror(code));
@@ -50,6 +119,7 @@ Status Response::Transfer::await_head() {
 }
 
 Result<std::optional<std::string>> Response::Transfer::next_chunk() {
+  if (framing.ambiguous()) return fail("the answer does not say unambiguously where its body ends");
   if (!has_pending && paused) {
     // Resuming may hand the held-back data to the body callback at once.
     paused = false;
@@ -67,23 +137,49 @@ Result<std::optional<std::string>> Response::Transfer::next_chunk() {
   return std::optional<std::string>();
 }
 
+int on_request_start(void* user, char*, char*, int, int) noexcept {
+  auto* transfer = static_cast<Response::Transfer*>(user);
+  // A second start without a followed redirect is libcurl repeating the request after a connection
+  // died: refused, so the request fails instead of reaching the server twice.
+  if (transfer->request_started && !transfer->redirect_followed) return CURL_PREREQFUNC_ABORT;
+  transfer->request_started = true;
+  transfer->redirect_followed = false;
+  return CURL_PREREQFUNC_OK;
+}
+
 size_t on_header_line(char* data, size_t size, size_t count, void* user) noexcept {
   auto* transfer = static_cast<Response::Transfer*>(user);
   const size_t length = size * count;
-  const bool blank = (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
-  // Lines after the head are trailers: ignored. A 1xx head is followed by the real one.
-  if (!blank || transfer->head_done) return length;
+  // Lines after the head are trailers: ignored.
+  if (transfer->head_done) return length;
+  const std::string_view line(data, length);
+  const bool blank = line == "\r\n" || line == "\n";
+  if (!blank) {
+    // The first line of each head is its status line; a 1xx or followed head comes before the real one.
+    if (!transfer->framing.in_head) {
+      transfer->framing.start_head();
+    } else {
+      transfer->framing.take_line(line);
+    }
+    return length;
+  }
+  transfer->framing.in_head = false;
   long code = 0;
   curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &code);
   if (code < 200) return length;
-  if (transfer->follow_redirects && code >= 300 && code < 400) {
+  const bool ambiguous = transfer->framing.ambiguous();
+  if (transfer->follow_redirects && code >= 300 && code < 400 && !ambiguous) {
     char* next = nullptr;
     curl_easy_getinfo(transfer->easy.get(), CURLINFO_REDIRECT_URL, &next);
-    if (next != nullptr) return length;  // the head of the followed address comes later
+    if (next != nullptr) {
+      transfer->redirect_followed = true;
+      return length;  // the head of the followed address comes later
+    }
   }
   transfer->status = static_cast<int>(code);
   transfer->head_done = true;
-  return length;
+  // The head stands; its body is never read, so no bytes of it can be taken for an answer.
+  return ambiguous ? 0 : length;
 }
 
 size_t on_body_data(char* data, size_t size, size_t count, void* user) noexcept {

@@ -7,7 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <utility>
+
+#include "shell/task_stop.h"
 
 namespace shell {
 
@@ -22,7 +25,7 @@ namespace detail {
 template <class T>
 struct OneshotShared {
   std::mutex mutex;
-  std::condition_variable ready;
+  std::condition_variable_any ready;
   std::optional<T> value;
   bool closed = false;
 };
@@ -86,17 +89,19 @@ class OneshotReceiver {
   OneshotReceiver& operator=(OneshotReceiver&&) noexcept = default;
 
   // Waits until a value arrives, the channel closes or the deadline passes. A value that has arrived is
-  // taken even when the deadline has passed as well.
+  // taken even when the deadline has passed as well. On a worker of the shell, the wait also ends
+  // when the application asks its tasks to stop; it then counts as closed.
   RecvStatus recv_until(MonotonicClock::time_point deadline, T& out) {
     if (!shared_) return RecvStatus::closed;
+    std::stop_token stop = current_task_stop_token();
     std::unique_lock lock(shared_->mutex);
-    shared_->ready.wait_until(lock, deadline, [&] { return shared_->closed; });
+    shared_->ready.wait_until(lock, stop, deadline, [&] { return shared_->closed; });
     if (shared_->value) {
       out = std::move(*shared_->value);
       shared_->value.reset();
       return RecvStatus::value;
     }
-    return shared_->closed ? RecvStatus::closed : RecvStatus::timed_out;
+    return shared_->closed || stop.stop_requested() ? RecvStatus::closed : RecvStatus::timed_out;
   }
 
  private:

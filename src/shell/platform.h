@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "shell/http.h"
 #include "shell/result.h"
+#include "shell/secret/credential_store.h"
 
 namespace shell {
 
@@ -56,6 +57,21 @@ class PlatformEvents {
   virtual LocalResponse serve_local(const std::string& path) = 0;
   virtual void ipc(IpcRequest request, IpcResponder respond) = 0;
   virtual void menu_activated(const std::string& id) = 0;
+
+  // The webview's page hooks, by the label of the webview's window (windows a page opened report
+  // under the label of their opener). Addresses are as the engine gives them.
+  // A navigation of the main frame: true lets it proceed.
+  virtual bool navigation_requested(const std::string& label, const std::string& url) = 0;
+  // A page asks for a new window showing `url`: true opens a plain window for it.
+  virtual bool new_window_requested(const std::string& label, const std::string& url) = 0;
+  // A download is about to be written to `path`: true lets it go on.
+  virtual bool download_requested(const std::string& label, const std::string& url,
+                                  const std::string& path) = 0;
+  virtual void download_finished(const std::string& label, const std::string& url, const std::string& path,
+                                 bool success) = 0;
+  virtual MediaAnswer media_requested(const std::string& label, MediaKind kind) = 0;
+  virtual void page_load(const std::string& label, const std::string& url, PageLoad load) = 0;
+
   // The program was started again while this instance runs; the new start has ended.
   virtual void started_again() {}
 };
@@ -80,6 +96,10 @@ class PlatformWindow {
   virtual Status eval_script(const std::string& script) = 0;
   virtual Result<std::string> current_url() = 0;
   virtual Status navigate(const std::string& url) = 0;
+  // Hands the cookie to the webview's cookie store and calls `stored` on the main thread once the
+  // store has taken or refused it (not at all when this fails at once). A later navigate waits until
+  // the store has answered, and is dropped when it refused the cookie.
+  virtual Status set_cookie(const Cookie& cookie, std::function<void(Status)> stored) = 0;
   virtual NativeWebview native() = 0;
 };
 
@@ -106,6 +126,8 @@ class Platform {
   // Opens the address with the system's URL opener and waits for its result.
   virtual Status open_uri(const std::string& url) = 0;
   virtual Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) = 0;
+  // Any thread: the system credential store (the Secret Service unless the back end has its own).
+  virtual std::shared_ptr<secret::Store> credential_store() { return secret::secret_service_store(); }
 };
 
 }  // namespace shell

@@ -1,5 +1,5 @@
 // WHATWG URL parsing and serialisation (the URL Standard), the basic URL parser with and
-// without a base URL. Hosts go through IDNA (UTS #46, via libidn2) where the standard asks for it.
+// without a base URL. Hosts go through IDNA (UTS #46, via ICU) where the standard asks for it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The shell's worker threads for spawned tasks. Tasks never run on the main thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -17,8 +18,9 @@ class WorkerPool {
 
   // Queues the task; false once the pool has stopped.
   bool spawn(std::function<void()> task);
-  // Drops the tasks that have not started and waits for the running ones.
-  void stop();
+  // Drops the tasks that have not started, asks the running ones to stop (their waits end at once)
+  // and waits for them at most `grace`; a task still running then is left to end on its own.
+  void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(500));
 
   struct Shared;
 

@@ -1,15 +1,75 @@
 #include "workspace/close_guard.h"
 
+#include <string>
+#include <utility>
+
+#include "core/control_window.h"
 #include "core/labels.h"
+#include "core/state.h"
+#include "shell/oneshot.h"
+#include "workspace/notify_control.h"
+#include "workspace/random_token.h"
+#include "workspace/workspace_script.h"
 
 namespace murel {
+namespace {
+
+// Empties the slot only when it still holds this attempt's question: a question that another close,
+// quit or restart put there after the page answered ours stays pending for that attempt.
+void withdraw(State& state, const std::string& nonce) {
+  state.close_challenge.with_lock([&](std::optional<CloseChallenge>& slot) {
+    if (slot && slot->nonce == nonce) slot.reset();
+  });
+}
+
+}  // namespace
+
+shell::Status confirm_workspace_close(const shell::AppHandle& app) {
+  auto workspace = app.find_webview_window(kWorkspaceLabel);
+  if (!workspace) return shell::ok();
+
+  State& state = app.state<State>();
+  const std::string nonce = random_token();
+  auto channel = shell::oneshot_channel<std::string>();
+  if (!state.close_challenge.put_if_empty(CloseChallenge{nonce, std::move(channel.sender)})) {
+    return shell::fail(kClosePending);
+  }
+
+  if (!workspace->eval_script(request_close_script(nonce))) {
+    withdraw(state, nonce);
+    return shell::fail(kCloseNotAsked);
+  }
+
+  std::string answer;
+  const auto deadline = shell::MonotonicClock::now() + kCloseAnswerLimit;
+  const shell::RecvStatus outcome = channel.receiver.recv_until(deadline, answer);
+  // Whatever happened, the question is over: a late answer must find nothing to answer.
+  withdraw(state, nonce);
+
+  if (outcome != shell::RecvStatus::value) return shell::fail(kCloseRefused);
+  if (answer == "busy") return shell::fail(kCloseBusy);
+  if (answer != "allow") return shell::fail(kCloseRefused);
+  if (!workspace->destroy()) return shell::fail(kCloseFailed);
+  return shell::ok();
+}
+
+void confirm_and_close(const shell::AppHandle& app) {
+  if (!confirm_workspace_close(app)) (void)notify_control(app, kStillOpenNotice);
+  show_control_window(app);
+}
 
 void confirm_and_quit(const shell::AppHandle& app) {
-  // Without a workspace window there is no unsaved work to ask about: the guard succeeds at once.
-  // The question to an open workspace page belongs to the workspace window, which this program does
-  // not open yet.
-  if (app.find_webview_window(kWorkspaceLabel)) return;
-  app.request_exit(0);
+  if (confirm_workspace_close(app)) {
+    app.request_exit(0);
+  } else {
+    show_control_window(app);
+  }
+}
+
+void on_workspace_close_requested(const shell::AppHandle& app, shell::WindowEvent& event) {
+  if (event.kind != shell::WindowEvent::Kind::close_requested) return;
+  event.prevent_close();
+  app.spawn([app] { confirm_and_close(app); });
 }
 
 }  // namespace murel

@@ -56,6 +56,11 @@ struct GFreeDeleter {
 // A string or buffer that g_free releases.
 using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
+struct GBytesDeleter {
+  void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
+
 struct GErrorDeleter {
   void operator()(GError* e) const { g_error_free(e); }
 };

@@ -4,24 +4,32 @@
 #include <webkit2/webkit2.h>
 
 #include <optional>
-#include <set>
 
 #include "shell/gtk/app_menu.h"
 #include "shell/gtk/c_boundary.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/host.h"
-#include "shell/gtk/local_confinement.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/webview_window.h"
-#include "shell/url.h"
 
 namespace shell {
 namespace gtk {
 namespace {
 
+// Every window the process makes shows this icon unless it sets one of its own.
+void set_default_icon(const Icon& icon) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t{icon.width} * icon.height * 4) return;
+  // The pixbuf copies the pixels: the context's span need not outlive it.
+  GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf =
+      adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                      static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+  if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
+}
+
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform() : host_(std::make_shared<Host>()) {
+  explicit GtkPlatform(GtkOptions options) : options_(std::move(options)), host_(std::make_shared<Host>()) {
     host_->platform = this;
     host_->main_thread = std::this_thread::get_id();
   }
@@ -36,9 +44,11 @@ class GtkPlatform final : public Platform {
   Status init(const Context& context, PlatformEvents* events) override {
     host_->main_thread = std::this_thread::get_id();
     host_->events = events;
-    for (const WindowConfig& window : context.config.windows) configured_labels_.insert(window.label);
     const std::string& identifier = context.config.identifier;
     if (!g_application_id_is_valid(identifier.c_str())) return fail("Identificador do aplicativo inválido.");
+    // Windows carry the identifier as their instance name, and GTK derives their class from it
+    // ("Org.…"), so that the desktop groups them under the desktop entry of the same name.
+    g_set_prgname(identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("Não foi possível abrir a tela.");
     // The application runs once per session: the identifier names it on the session bus, and a second
     // start hands its activation to the running instance and ends (see run()).
@@ -47,6 +57,9 @@ class GtkPlatform final : public Platform {
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&GtkPlatform::on_shutdown), this);
     set_default_icon(context.default_icon);
     context_ = make_web_context(identifier, host_);
+    for (const AllowedCertificate& allowed : options_.allowed_certificates) {
+      if (Status status = allow_certificate(context_.get(), allowed); !status) return status;
+    }
     menu_.emplace(app_.get(), host_);
     host_->forwarding = true;
     return ok();
@@ -54,11 +67,7 @@ class GtkPlatform final : public Platform {
 
   Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& window_spec) override {
     if (!app_) return fail("A interface não foi iniciada.");
-    auto window = WebviewWindow::create(window_spec, app_.get(), context_.get(), host_);
-    if (window && confined(window_spec)) {
-      confine_to_local_pages(static_cast<WebKitWebView*>((*window)->native().handle));
-    }
-    return window;
+    return WebviewWindow::create(window_spec, app_.get(), context_.get(), host_);
   }
 
   bool post(std::function<void()> fn) override { return host_->post(std::move(fn)); }
@@ -124,26 +133,6 @@ class GtkPlatform final : public Platform {
   }
 
  private:
-  // The application's icon for every window it makes.
-  static void set_default_icon(const Icon& icon) {
-    const size_t stride = size_t{icon.width} * 4;
-    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != stride * icon.height) return;
-    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-    auto pixbuf =
-        adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                        static_cast<int>(icon.height), static_cast<int>(stride)));
-    g_bytes_unref(bytes);
-    if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
-  }
-
-  // A window of the application's configuration that starts on a local page is the application's own
-  // window: it stays on the shell's pages. Windows made later for other content have their own rules.
-  bool confined(const NativeWindowSpec& window_spec) const {
-    if (!configured_labels_.contains(window_spec.config.label)) return false;
-    auto url = Url::parse(window_spec.url);
-    return url && url->has_host() && is_local_origin(url->scheme(), url->host());
-  }
-
   // The program starts again in this same process once the loop has ended; the bus would free the name
   // only when it notices the old connection gone, and a new start that found it still taken would take
   // itself for a second start and end. Giving the name up first leaves it free for the new start.
@@ -179,6 +168,7 @@ class GtkPlatform final : public Platform {
     static_cast<GtkPlatform*>(data)->host_->forwarding = false;
   }
 
+  GtkOptions options_;
   std::shared_ptr<Host> host_;
   GObjectPtr<GtkApplication> app_;
   GObjectPtr<WebKitWebContext> context_;
@@ -189,12 +179,13 @@ class GtkPlatform final : public Platform {
   bool quit_requested_ = false;
   bool restarting_ = false;
   int exit_code_ = 0;
-  std::set<std::string> configured_labels_;
 };
 
 }  // namespace
 }  // namespace gtk
 
-std::unique_ptr<Platform> gtk_platform() { return std::make_unique<gtk::GtkPlatform>(); }
+std::unique_ptr<Platform> gtk_platform(GtkOptions options) {
+  return std::make_unique<gtk::GtkPlatform>(std::move(options));
+}
 
 }  // namespace shell

@@ -1,9 +1,13 @@
 #include "shell/gtk/webview_window.h"
 
+#include <libsoup/soup.h>
+
 #include <cmath>
+#include <optional>
 
 #include "shell/gtk/c_boundary.h"
 #include "shell/gtk/dialog_panels.h"
+#include "shell/gtk/page_hooks.h"
 #include "shell/gtk/schemes.h"
 
 namespace shell::gtk {
@@ -12,7 +16,21 @@ namespace {
 constexpr char kWindowGone[] = "A janela não existe mais.";
 constexpr char kNoAddress[] = "O endereço da página não pôde ser lido.";
 
+constexpr char kCookieRefused[] = "O cookie não pôde ser guardado.";
+
 int pixels(double points) { return static_cast<int>(std::lround(points)); }
+
+SoupSameSitePolicy same_site_policy(Cookie::SameSite same_site) {
+  switch (same_site) {
+    case Cookie::SameSite::none:
+      return SOUP_SAME_SITE_POLICY_NONE;
+    case Cookie::SameSite::lax:
+      return SOUP_SAME_SITE_POLICY_LAX;
+    case Cookie::SameSite::strict:
+      break;
+  }
+  return SOUP_SAME_SITE_POLICY_STRICT;
+}
 
 void apply_config(GtkWindow* window, const WindowConfig& config) {
   gtk_window_set_title(window, config.title.c_str());
@@ -52,6 +70,45 @@ GObjectPtr<WebKitUserContentManager> content_with_scripts(const std::vector<std:
 
 }  // namespace
 
+struct WebviewWindow::CookieGate {
+  GObjectPtr<WebKitWebView> view;
+  int pending = 0;
+  bool refused = false;
+  bool closed = false;
+  std::optional<std::string> navigation;
+
+  // The last cookie has been taken (or refused): the waiting navigation may go, unless one was refused.
+  void settle() {
+    if (pending > 0 || !navigation) return;
+    std::string url = std::move(*navigation);
+    navigation.reset();
+    if (!refused && !closed) webkit_web_view_load_uri(view.get(), url.c_str());
+  }
+};
+
+namespace {
+
+struct CookieCall {
+  std::shared_ptr<WebviewWindow::CookieGate> gate;
+  std::function<void(Status)> stored;
+};
+
+void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<CookieCall> call(static_cast<CookieCall*>(data));
+  GErrorPtr error;
+  const bool added =
+      webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, GErrorOut(error));
+  guarded([&] {
+    auto& gate = *call->gate;
+    --gate.pending;
+    if (!added) gate.refused = true;
+    gate.settle();
+    call->stored(added ? ok() : Status(fail(kCookieRefused)));
+  });
+}
+
+}  // namespace
+
 Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindowSpec& window_spec,
                                                               GtkApplication* app, WebKitWebContext* context,
                                                               std::shared_ptr<Host> host) {
@@ -63,6 +120,9 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
   if (!self->view_) return fail("Não foi possível criar a página da janela.");
   set_webview_label(self->view_.get(), window_spec.config.label);
   connect_dialog_panels(self->view_.get(), host);
+  connect_page_hooks(self->view_.get(), window_spec.config.label, host);
+  self->cookies_ = std::make_shared<CookieGate>();
+  self->cookies_->view = self->view_;
 
   // GTK keeps the toplevel's own reference until the window is destroyed; this is a second one.
   self->window_ = GObjectPtr<GtkWidget>::ref(gtk_application_window_new(app));
@@ -79,6 +139,7 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
 }
 
 WebviewWindow::~WebviewWindow() {
+  if (cookies_) cookies_->closed = true;
   if (window_) g_signal_handlers_disconnect_by_data(window_.get(), this);
   // A window whose owner lets go before destroying it goes with it, without reporting.
   if (!destroyed_ && window_) gtk_widget_destroy(window_.get());
@@ -105,6 +166,7 @@ void WebviewWindow::on_destroy(GtkWidget* /*widget*/, gpointer data) {
   auto* self = static_cast<WebviewWindow*>(data);
   if (self->destroyed_) return;
   self->destroyed_ = true;
+  self->cookies_->closed = true;
   const std::string label = self->label_;  // the shell may drop this object from inside the call
   std::shared_ptr<Host> host = self->host_;
   guarded([&] {
@@ -178,7 +240,31 @@ Result<std::string> WebviewWindow::current_url() {
 
 Status WebviewWindow::navigate(const std::string& url) {
   if (destroyed_) return fail(kWindowGone);
+  if (cookies_->pending > 0) {
+    cookies_->navigation = url;  // starts once the store has confirmed every cookie
+    return ok();
+  }
   webkit_web_view_load_uri(view_.get(), url.c_str());
+  return ok();
+}
+
+Status WebviewWindow::set_cookie(const Cookie& cookie, std::function<void(Status)> stored) {
+  if (destroyed_) return fail(kWindowGone);
+  WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(view_.get());
+  WebKitCookieManager* manager = data ? webkit_website_data_manager_get_cookie_manager(data) : nullptr;
+  if (!manager) return fail(kCookieRefused);
+  const int max_age = cookie.max_age ? static_cast<int>(*cookie.max_age) : -1;  // -1: a session cookie
+  SoupCookie* soup = soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
+                                     cookie.path.c_str(), max_age);
+  if (!soup) return fail(kCookieRefused);
+  soup_cookie_set_secure(soup, cookie.secure);
+  soup_cookie_set_http_only(soup, cookie.http_only);
+  soup_cookie_set_same_site_policy(soup, same_site_policy(cookie.same_site));
+  ++cookies_->pending;
+  webkit_cookie_manager_add_cookie(
+      manager, soup, nullptr, &on_cookie_added,
+      to_user_data(std::make_unique<CookieCall>(CookieCall{cookies_, std::move(stored)})));
+  soup_cookie_free(soup);
   return ok();
 }
 

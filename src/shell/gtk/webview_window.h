@@ -15,8 +15,8 @@ namespace shell::gtk {
 
 class WebviewWindow final : public PlatformWindow {
  public:
-  static Result<std::unique_ptr<PlatformWindow>> create(const NativeWindowSpec& window_spec, GtkApplication* app,
-                                                        WebKitWebContext* context,
+  static Result<std::unique_ptr<PlatformWindow>> create(const NativeWindowSpec& window_spec,
+                                                        GtkApplication* app, WebKitWebContext* context,
                                                         std::shared_ptr<Host> host);
   struct Key {
     explicit Key() = default;
@@ -33,7 +33,11 @@ class WebviewWindow final : public PlatformWindow {
   Status eval_script(const std::string& script) override;
   Result<std::string> current_url() override;
   Status navigate(const std::string& url) override;
+  Status set_cookie(const Cookie& cookie, std::function<void(Status)> stored) override;
   NativeWebview native() override;
+
+  // Cookies handed to the store and not yet confirmed, and the navigation that waits for them.
+  struct CookieGate;
 
  private:
   void connect_signals();
@@ -47,6 +51,7 @@ class WebviewWindow final : public PlatformWindow {
   std::shared_ptr<Host> host_;
   GObjectPtr<GtkWidget> window_;
   GObjectPtr<WebKitWebView> view_;
+  std::shared_ptr<CookieGate> cookies_;
   bool destroyed_ = false;
   int last_x_ = 0, last_y_ = 0, last_width_ = 0, last_height_ = 0;
 };

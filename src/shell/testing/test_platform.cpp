@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "shell/accelerator.h"
@@ -14,13 +15,14 @@ struct Backend {
     WindowRecord record;
     bool fail_url = false;
     bool fail_eval = false;
+    std::optional<std::string> before_navigation;  // the page's address before navigate() changed it
   };
 
   std::thread::id main_thread = std::this_thread::get_id();
   mutable std::mutex mutex;
   std::condition_variable posted;
   std::deque<std::function<void()>> queue;
-  bool loop_gone = false;       // quit was called: the loop runs nothing more
+  bool loop_gone = false;            // quit was called: the loop runs nothing more
   PlatformEvents* events = nullptr;  // null once the platform is gone
   std::vector<std::shared_ptr<Win>> windows;
   bool fail_create = false;
@@ -30,6 +32,8 @@ struct Backend {
   std::vector<std::string> opened;
   bool fail_next_open = false;
   std::vector<DialogInstall> dialogs;
+  const std::shared_ptr<MemoryCredentials> credentials = std::make_shared<MemoryCredentials>();
+  std::set<std::string, std::less<>> fail_cookies, fail_navigate;  // by window label
 
   // The newest window with this label (caller holds the lock).
   std::shared_ptr<Win> find(std::string_view label) const {
@@ -106,9 +110,37 @@ class TestWindow final : public PlatformWindow {
     return win_->record.url;
   }
   Status navigate(const std::string& url) override {
-    std::lock_guard lock(backend_->mutex);
-    win_->record.navigations.push_back(url);
-    win_->record.url = url;
+    std::string label;
+    {
+      std::lock_guard lock(backend_->mutex);
+      if (backend_->fail_navigate.count(win_->record.label))
+        return fail("A navegação não pôde ser iniciada.");
+      win_->record.navigations.push_back(url);
+      win_->record.log.push_back("navigate " + url);
+      if (!win_->before_navigation) win_->before_navigation = win_->record.url;
+      win_->record.url = url;
+      label = win_->record.label;
+    }
+    // As in the engine, the navigation hook and the load come later, from the loop.
+    std::weak_ptr<Backend> weak = backend_;
+    platform_->post([weak, label, url] {
+      if (auto backend = weak.lock()) TestControl(backend).load_page(label, url);
+    });
+    return ok();
+  }
+  // The store answers at once: it takes the cookie, or refuses it when told to.
+  Status set_cookie(const Cookie& cookie, std::function<void(Status)> stored) override {
+    Status answer;
+    {
+      std::lock_guard lock(backend_->mutex);
+      if (backend_->fail_cookies.count(win_->record.label)) {
+        answer = fail("O cookie não pôde ser guardado.");
+      } else {
+        win_->record.cookies.push_back(cookie);
+        win_->record.log.push_back("cookie " + cookie.name);
+      }
+    }
+    stored(std::move(answer));
     return ok();
   }
   NativeWebview native() override { return NativeWebview{win_.get(), platform_}; }
@@ -346,6 +378,96 @@ void TestControl::send_window_event(std::string_view label, WindowEvent::Kind ki
   if (PlatformEvents* events = backend_->sink()) events->window_event(std::string(label), kind);
 }
 
+void TestControl::fail_cookies(std::string_view label, bool fail) {
+  std::lock_guard lock(backend_->mutex);
+  if (fail) {
+    backend_->fail_cookies.emplace(label);
+  } else {
+    backend_->fail_cookies.erase(std::string(label));
+  }
+}
+
+void TestControl::fail_navigate(std::string_view label, bool fail) {
+  std::lock_guard lock(backend_->mutex);
+  if (fail) {
+    backend_->fail_navigate.emplace(label);
+  } else {
+    backend_->fail_navigate.erase(std::string(label));
+  }
+}
+
+bool TestControl::load_page(std::string_view label, const std::string& url) {
+  std::string name(label);
+  std::shared_ptr<Backend::Win> win;
+  std::string previous;
+  {
+    std::lock_guard lock(backend_->mutex);
+    win = backend_->find_live(label);
+    if (!win) return false;
+    previous = win->before_navigation.value_or(win->record.url);
+    win->before_navigation.reset();
+  }
+  PlatformEvents* events = backend_->sink();
+  if (!events) return false;
+  if (!events->navigation_requested(name, url)) {
+    std::lock_guard lock(backend_->mutex);
+    // A refused navigation leaves the page where it was.
+    win->record.url = previous;
+    win->record.log.push_back("refused " + url);
+    return false;
+  }
+  {
+    std::lock_guard lock(backend_->mutex);
+    if (win->record.destroyed) return true;
+    win->record.url = url;
+    win->record.log.push_back("load " + url);
+  }
+  events->page_load(name, url, PageLoad::started);
+  events->page_load(name, url, PageLoad::finished);
+  return true;
+}
+
+void TestControl::finish_load(std::string_view label) {
+  std::string url;
+  {
+    std::lock_guard lock(backend_->mutex);
+    auto win = backend_->find_live(label);
+    if (!win) return;
+    url = win->record.url;
+  }
+  if (PlatformEvents* events = backend_->sink())
+    events->page_load(std::string(label), url, PageLoad::finished);
+}
+
+bool TestControl::request_new_window(std::string_view label, const std::string& url) {
+  PlatformEvents* events = backend_->sink();
+  if (!events || !events->new_window_requested(std::string(label), url)) return false;
+  // The shell's plain window for the address, as the GTK back end makes it.
+  std::lock_guard lock(backend_->mutex);
+  auto win = std::make_shared<Backend::Win>();
+  win->record.label = std::string(label) + " (nova janela)";
+  win->record.url = url;
+  win->record.visible = true;
+  backend_->windows.push_back(win);
+  return true;
+}
+
+bool TestControl::request_download(std::string_view label, const std::string& url, const std::string& path) {
+  PlatformEvents* events = backend_->sink();
+  return events && events->download_requested(std::string(label), url, path);
+}
+
+void TestControl::finish_download(std::string_view label, const std::string& url, const std::string& path,
+                                  bool success) {
+  if (PlatformEvents* events = backend_->sink())
+    events->download_finished(std::string(label), url, path, success);
+}
+
+MediaAnswer TestControl::request_media(std::string_view label, MediaKind kind) {
+  PlatformEvents* events = backend_->sink();
+  return events ? events->media_requested(std::string(label), kind) : MediaAnswer::deny;
+}
+
 void TestControl::fail_window_creation(bool fail) {
   std::lock_guard lock(backend_->mutex);
   backend_->fail_create = fail;
@@ -360,7 +482,8 @@ void TestControl::choose_menu(const std::string& id) {
   if (PlatformEvents* events = backend_->sink()) events->menu_activated(id);
 }
 
-IpcCall TestControl::send_ipc(std::string_view label, std::string command, const Json& args, std::string origin) {
+IpcCall TestControl::send_ipc(std::string_view label, std::string command, const Json& args,
+                              std::string origin) {
   IpcRequest request;
   request.webview_label = std::string(label);
   {
@@ -419,6 +542,10 @@ bool TestControl::restarted() const {
   std::lock_guard lock(backend_->mutex);
   return backend_->restarted;
 }
+
+std::shared_ptr<secret::Store> TestPlatform::credential_store() { return backend_->credentials; }
+
+MemoryCredentials& TestControl::credentials() const { return *backend_->credentials; }
 
 std::vector<std::string> TestControl::opened_uris() const {
   std::lock_guard lock(backend_->mutex);

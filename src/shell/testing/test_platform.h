@@ -27,21 +27,26 @@
 
 #include "shell/json.h"
 #include "shell/platform.h"
+#include "shell/testing/memory_credentials.h"
 
 namespace shell::testing {
 
 // What one window looked like and what was done with it. A snapshot: later changes do not show.
 struct WindowRecord {
-  NativeWindowSpec window_spec;          // as the shell asked for it
+  NativeWindowSpec window_spec;  // as the shell asked for it
   std::string label;
-  std::string url;                // what the webview reports as its current address
+  std::string url;  // what the webview reports as its current address
   bool visible = false;
   bool minimized = false;
   bool focused = false;
-  bool destroyed = false;         // by the shell (destroy) or by a user close that went ahead
-  std::vector<std::string> ops;   // "show", "hide", "unminimize", "focus", "destroy", in order
+  bool destroyed = false;                // by the shell (destroy) or by a user close that went ahead
+  std::vector<std::string> ops;          // "show", "hide", "unminimize", "focus", "destroy", in order
   std::vector<std::string> scripts;      // evaluated scripts, in order
   std::vector<std::string> navigations;  // addresses given to navigate, in order
+  std::vector<Cookie> cookies;           // cookies the store has taken, in order
+  // What the webview did, in order: "cookie <name>", "navigate <url>", "load <url>" (a navigation the
+  // hook let through, started and finished), "refused <url>".
+  std::vector<std::string> log;
 };
 
 struct IpcAnswer {
@@ -103,6 +108,26 @@ class TestControl {
   void send_window_event(std::string_view label, WindowEvent::Kind kind);
   // Makes create_window fail (true) or work again (false).
   void fail_window_creation(bool fail = true);
+  // Makes the cookie store (or navigate) of every window with that label, those made later included,
+  // refuse what it is handed (true) or take it again (false).
+  void fail_cookies(std::string_view label, bool fail = true);
+  void fail_navigate(std::string_view label, bool fail = true);
+
+  // ---- the page ----
+  // The engine loads `url` in the window's webview as the page or the user asked (a link, a reload):
+  // the navigation hook decides; when it lets the navigation through the address becomes the page's
+  // and the page-load hook hears it start and finish. True when it went through. A navigation asked
+  // with navigate() runs the same way once the loop is pumped.
+  bool load_page(std::string_view label, const std::string& url);
+  // Only the finished load of the page shown now (a reload that needs no new navigation).
+  void finish_load(std::string_view label);
+  // The page asks for a new window showing `url`: true when the shell opened one.
+  bool request_new_window(std::string_view label, const std::string& url);
+  // A download of the page is about to be written to `path`: true when it may go on.
+  bool request_download(std::string_view label, const std::string& url, const std::string& path);
+  void finish_download(std::string_view label, const std::string& url, const std::string& path, bool success);
+  // The page asks for a camera, microphone or screen capture.
+  MediaAnswer request_media(std::string_view label, MediaKind kind);
 
   // ---- menus ----
   std::optional<Menu> menu() const;  // the menu last set
@@ -131,10 +156,13 @@ class TestControl {
 
   // ---- system browser ----
   std::vector<std::string> opened_uris() const;  // successful opens, in order
-  void fail_next_open();                          // the next open fails (and is not recorded)
+  void fail_next_open();                         // the next open fails (and is not recorded)
 
   // ---- dialog panels ----
   std::vector<DialogInstall> dialog_installs() const;
+
+  // ---- credential store ----
+  MemoryCredentials& credentials() const;
 
   explicit TestControl(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
@@ -160,6 +188,7 @@ class TestPlatform final : public Platform {
   std::optional<std::string> parse_accelerator(const std::string& text) override;
   Status open_uri(const std::string& url) override;
   Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) override;
+  std::shared_ptr<secret::Store> credential_store() override;
 
  private:
   std::shared_ptr<Backend> backend_;

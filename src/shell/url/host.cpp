@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "shell/url/idna.h"
 #include "shell/url/percent.h"
@@ -10,34 +11,30 @@
 namespace shell::url_detail {
 namespace {
 
-constexpr bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00:
-    case 0x09:
-    case 0x0A:
-    case 0x0D:
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-      return true;
-    default:
-      return false;
-  }
+// The forbidden host and domain code points as one table each, looked up inline for every byte.
+struct CodePointTable {
+  std::array<bool, 256> forbidden{};
+  constexpr bool operator()(unsigned char c) const { return forbidden[c]; }
+};
+
+constexpr CodePointTable forbidden_host_table() {
+  CodePointTable table;
+  for (unsigned char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) table.forbidden[c] = true;
+  return table;
 }
 
-constexpr bool is_forbidden_domain_code_point(unsigned char c) {
-  return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
+constexpr CodePointTable forbidden_domain_table() {
+  CodePointTable table = forbidden_host_table();
+  for (unsigned c = 0; c <= 0x1F; ++c) table.forbidden[c] = true;
+  table.forbidden['%'] = true;
+  table.forbidden[0x7F] = true;
+  return table;
 }
+
+constexpr CodePointTable is_forbidden_host_code_point = forbidden_host_table();
+constexpr CodePointTable is_forbidden_domain_code_point = forbidden_domain_table();
+static_assert(is_forbidden_host_code_point('|') && is_forbidden_host_code_point('\0') &&
+              !is_forbidden_host_code_point('%') && is_forbidden_domain_code_point('%'));
 
 // ---- IPv4 ------------------------------------------------------------------------------------------
 
@@ -255,6 +252,37 @@ std::optional<std::string> parse_opaque_host(std::string_view input) {
   return out;
 }
 
+// For the common domain, ASCII without "%", domain to ASCII is only lower-casing. One table gives, per
+// byte, its lower-case form, 0 for a forbidden code point (NUL is one) or 0xFF for a byte that needs
+// the full processing.
+constexpr std::array<unsigned char, 256> plain_domain_bytes() {
+  std::array<unsigned char, 256> table{};
+  for (unsigned c = 0; c < 0x80; ++c)
+    table[c] = is_forbidden_domain_code_point(static_cast<unsigned char>(c))
+                   ? 0
+                   : ascii_lower(static_cast<unsigned char>(c));
+  for (unsigned c = 0x80; c < 0x100; ++c) table[c] = 0xFF;
+  table['%'] = 0xFF;
+  return table;
+}
+constexpr std::array<unsigned char, 256> kPlainDomainBytes = plain_domain_bytes();
+
+// Lower-cases a plain domain into `out`, testing for forbidden code points in the same pass; false when
+// the domain is not plain. A forbidden code point leaves `out` empty, which the caller refuses as it
+// refuses an empty host.
+bool lower_plain_ascii(std::string_view input, std::string& out) {
+  out.resize(input.size());
+  bool forbidden = false;
+  for (size_t i = 0; i < input.size(); ++i) {
+    const unsigned char lowered = kPlainDomainBytes[static_cast<unsigned char>(input[i])];
+    if (lowered == 0xFF) return false;
+    forbidden |= lowered == 0;
+    out[i] = static_cast<char>(lowered);
+  }
+  if (forbidden) out.clear();
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
@@ -266,26 +294,28 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   }
   if (is_opaque) return parse_opaque_host(input);
 
-  // The input is valid UTF-8 already; only percent-decoding can make it invalid again.
-  std::string decoded;
-  std::string_view domain = input;
-  if (input.find('%') != std::string_view::npos) {
-    decoded = percent_decode(input);
-    if (!is_valid_utf8(decoded)) {
-      std::string sanitized;
-      append_utf8_sanitized(decoded, sanitized);
-      decoded = std::move(sanitized);
+  std::optional<std::string> ascii(std::in_place);
+  if (!lower_plain_ascii(input, *ascii)) {
+    // The input is valid UTF-8 already; only percent-decoding can make it invalid again.
+    std::string decoded;
+    std::string_view domain = input;
+    if (input.find('%') != std::string_view::npos) {
+      decoded = percent_decode(input);
+      if (!is_valid_utf8(decoded)) {
+        std::string sanitized;
+        append_utf8_sanitized(decoded, sanitized);
+        decoded = std::move(sanitized);
+      }
+      domain = decoded;
     }
-    domain = decoded;
-  }
-  // UTS #46 keeps ASCII code points as they are (bar case), so a forbidden one fails here already.
-  for (char c : domain) {
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
-  }
-  auto ascii = domain_to_ascii(domain);
-  if (!ascii) return std::nullopt;
-  for (char c : *ascii) {
-    if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
+    // Forbidden code points are looked for in the ASCII form only: mapping can turn a sequence that
+    // holds one ("<" and a combining long solidus) into a valid letter.
+    if (!domain_to_ascii(domain, *ascii)) return std::nullopt;
+    for (char c : *ascii) {
+      if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
+    }
+  } else if (ascii->empty()) {
+    return std::nullopt;
   }
   if (ends_in_a_number(*ascii)) {
     const auto address = parse_ipv4(*ascii);

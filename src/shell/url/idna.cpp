@@ -1,48 +1,67 @@
 #include "shell/url/idna.h"
 
-#include <idn2.h>
-
-#include <memory>
+#include <unicode/uidna.h>
 
 #include "shell/url/text.h"
 
 namespace shell::url_detail {
 namespace {
 
-struct Idn2Free {
-  void operator()(uint8_t* p) const { idn2_free(p); }
-};
+// The URL standard leaves the hyphen rules (CheckHyphens) and the DNS length rules (VerifyDnsLength,
+// empty labels among them) off; ICU reports them as errors of their own, which are dropped here.
+constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                    UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                    UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
-bool is_ascii(std::string_view text) {
-  for (char c : text) {
+// One converter for the process: ICU's UTS #46 instance is immutable once opened and may be used by
+// many threads at once. Nothing when ICU cannot open it; every domain that needs it then fails.
+const UIDNA* converter() {
+  static const UIDNA* const instance = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNA* opened = uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
+                                        UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                                    &status);
+    return U_SUCCESS(status) ? opened : nullptr;
+  }();
+  return instance;
+}
+
+// With UseSTD3ASCIIRules false every ASCII code point is valid and only lower-cased; "xn--" labels
+// pass unchecked as the URL standard's data has them, so an ASCII domain never needs ICU.
+bool is_ascii(std::string_view domain) {
+  for (char c : domain)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
   return true;
 }
 
 }  // namespace
 
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  // An ASCII domain is only lower-cased, "xn--" labels included (the URL standard passes them through
-  // unchecked): with UseSTD3ASCIIRules false every ASCII code point is valid, and the caller checks
-  // forbidden code points.
+bool domain_to_ascii(std::string_view domain, std::string& out) {
+  out.clear();
   if (is_ascii(domain)) {
-    std::string out(domain);
-    for (char& c : out) c = static_cast<char>(ascii_lower(static_cast<unsigned char>(c)));
-    if (out.empty()) return std::nullopt;
-    return out;
+    out.resize(domain.size());
+    for (size_t i = 0; i < domain.size(); ++i) out[i] = static_cast<char>(ascii_lower(domain[i]));
+    return !out.empty();
   }
-  // libidn2 reads a terminated string: a NUL inside would cut the domain short. NUL stays NUL under
-  // UTS #46 and is forbidden in a domain, so the answer is failure either way.
-  if (domain.find('\0') != std::string_view::npos) return std::nullopt;
-  const std::string input(domain);
-  uint8_t* raw = nullptr;
-  const int rc = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(input.c_str()), &raw, IDN2_NONTRANSITIONAL);
-  std::unique_ptr<uint8_t, Idn2Free> output(raw);
-  if (rc != IDN2_OK || !output) return std::nullopt;
-  std::string out(reinterpret_cast<const char*>(output.get()));
-  if (out.empty()) return std::nullopt;
-  return out;
+  const UIDNA* idna = converter();
+  if (idna == nullptr) return false;
+  // Punycode can make the result longer than the input; a second call gets the exact size.
+  out.resize(domain.size() * 2 + 16);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const int32_t length =
+        uidna_nameToASCII_UTF8(idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
+                               static_cast<int32_t>(out.size()), &info, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
+      out.resize(static_cast<size_t>(length));
+      continue;
+    }
+    if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) return false;
+    out.resize(static_cast<size_t>(length));
+    return !out.empty();
+  }
+  return false;
 }
 
 }  // namespace shell::url_detail

@@ -1,6 +1,7 @@
 // The basic URL parser (no state override): a state machine over the UTF-8 bytes of the input. Every
 // decision looks at ASCII only; a non-ASCII code point is carried along as its bytes, which the
 // percent-encode sets always encode, so byte steps give the same result as code point steps.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -104,6 +105,56 @@ void copy_authority(Record& url, const Url& base) {
   url.port = base.port();
 }
 
+constexpr bool is_scheme_byte(unsigned char c) {
+  return is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.';
+}
+
+// The bytes the authority state looks for: those that end the authority ("/", "?", "#", and "\" in a
+// special URL) and the "@" that ends the credentials.
+enum class AuthorityByte : unsigned char { other, stop, at_sign };
+using AuthorityBytes = std::array<AuthorityByte, 256>;
+constexpr AuthorityBytes authority_bytes(bool special) {
+  AuthorityBytes kinds{};
+  kinds['/'] = kinds['?'] = kinds['#'] = AuthorityByte::stop;
+  if (special) kinds['\\'] = AuthorityByte::stop;
+  kinds['@'] = AuthorityByte::at_sign;
+  return kinds;
+}
+constexpr AuthorityBytes kAuthorityBytes = authority_bytes(false);
+constexpr AuthorityBytes kSpecialAuthorityBytes = authority_bytes(true);
+
+// A component read in runs: the bytes that end it, and the bytes that are either encoded or end it.
+struct RunSets {
+  EncodeSet encode;
+  EncodeSet stops;
+  EncodeSet encode_or_stop;
+};
+constexpr RunSets run_sets(const EncodeSet& encode, std::string_view stops) {
+  return {encode, EncodeSet().with(stops), encode.with(stops)};
+}
+constexpr RunSets kPathRun = run_sets(kPathSet, "/?#");
+constexpr RunSets kSpecialPathRun = run_sets(kPathSet, "/?#\\");
+constexpr RunSets kQueryRun = run_sets(kQuerySet, "#");
+constexpr RunSets kSpecialQueryRun = run_sets(kSpecialQuerySet, "#");
+constexpr RunSets kFragmentRun = run_sets(kFragmentSet, "");
+
+// Appends the input from `p` up to (not including) the first stop byte, encoding what the set holds,
+// and returns the index of the last byte taken. Bytes that need no encoding are appended as whole runs.
+std::ptrdiff_t append_run(std::string_view in, std::ptrdiff_t p, const RunSets& sets, std::string& out) {
+  size_t at = static_cast<size_t>(p);
+  const size_t n = in.size();
+  while (at < n) {
+    size_t plain = at;
+    while (plain < n && !sets.encode_or_stop.contains(static_cast<unsigned char>(in[plain]))) ++plain;
+    out.append(in.data() + at, plain - at);
+    if (plain == n || sets.stops.contains(static_cast<unsigned char>(in[plain])))
+      return static_cast<std::ptrdiff_t>(plain) - 1;
+    append_encoded(static_cast<unsigned char>(in[plain]), sets.encode, out);
+    at = plain + 1;
+  }
+  return static_cast<std::ptrdiff_t>(at) - 1;
+}
+
 std::optional<std::string> copy_optional(std::optional<std::string_view> v) {
   return v ? std::optional<std::string>(*v) : std::nullopt;
 }
@@ -125,7 +176,8 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
 
   Record url;
   std::string buffer;
-  bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
+  bool password_token_seen = false;
+  size_t authority_stop = 0;  // where the authority ends, once the authority state has found it
   State state = State::kSchemeStart;
 
   // The code point after the current one (kEof past the end).
@@ -152,9 +204,13 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         break;
 
       case State::kScheme:
-        if (c != kEof &&
-            (is_ascii_alphanumeric(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) {
-          buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(c))));
+        if (c != kEof && is_scheme_byte(static_cast<unsigned char>(c))) {
+          // The rest of the scheme in one run; the byte after it is looked at next.
+          auto end = static_cast<size_t>(p);
+          while (end < in.size() && is_scheme_byte(static_cast<unsigned char>(in[end]))) ++end;
+          for (size_t i = static_cast<size_t>(p); i < end; ++i)
+            buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(in[i]))));
+          p = static_cast<std::ptrdiff_t>(end) - 1;
         } else if (c == ':') {
           set_scheme(buffer);
           buffer.clear();
@@ -267,11 +323,21 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         }
         break;
 
-      case State::kAuthority:
-        if (c == '@') {
-          if (at_sign_seen) buffer.insert(0, "%40");
-          at_sign_seen = true;
-          for (char b : buffer) {
+      case State::kAuthority: {
+        // The authority runs to the first "/", "?" or "#" ("\" too in a special URL); the credentials
+        // end at its last "@". An earlier "@" is part of them and encoded as the userinfo set says.
+        const auto begin = static_cast<size_t>(p);
+        size_t end = begin;
+        const AuthorityBytes& kinds = url.special ? kSpecialAuthorityBytes : kAuthorityBytes;
+        size_t at = std::string_view::npos;  // the last "@", counted from `begin`
+        for (; end < in.size(); ++end) {
+          const AuthorityByte kind = kinds[static_cast<unsigned char>(in[end])];
+          if (kind == AuthorityByte::stop) break;
+          if (kind == AuthorityByte::at_sign) at = end - begin;
+        }
+        size_t host_begin = begin;
+        if (at != std::string_view::npos) {
+          for (char b : in.substr(begin, at)) {
             if (b == ':' && !password_token_seen) {
               password_token_seen = true;
               continue;
@@ -279,39 +345,49 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             append_encoded(static_cast<unsigned char>(b), kUserinfoSet,
                            password_token_seen ? url.password : url.username);
           }
-          buffer.clear();
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url.special && c == '\\')) {
-          if (at_sign_seen && buffer.empty()) return std::nullopt;
-          p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
-          buffer.clear();
-          state = State::kHost;
-        } else {
-          buffer.push_back(static_cast<char>(c));
+          host_begin = begin + at + 1;
+          if (host_begin == end) return std::nullopt;  // credentials without a host
         }
+        p = static_cast<std::ptrdiff_t>(host_begin) - 1;
+        authority_stop = end;
+        state = State::kHost;
         break;
+      }
 
-      case State::kHost:
-        if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return std::nullopt;
-          auto host = url_detail::parse_host(buffer, !url.special);
-          if (!host) return std::nullopt;
-          url.host = std::move(*host);
-          buffer.clear();
-          state = State::kPort;
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (url.special && c == '\\')) {
-          --p;
-          if (url.special && buffer.empty()) return std::nullopt;
-          auto host = url_detail::parse_host(buffer, !url.special);
-          if (!host) return std::nullopt;
-          url.host = std::move(*host);
-          buffer.clear();
-          state = State::kPathStart;
+      case State::kHost: {
+        // The host is read straight from the input, up to its port or the end of the authority (where
+        // the authority state stopped). A ":" inside brackets belongs to an IPv6 address.
+        const auto begin = static_cast<size_t>(p);
+        const size_t authority_end = authority_stop;
+        size_t end = authority_end;
+        const std::string_view rest_of_authority = in.substr(begin, authority_end - begin);
+        if (rest_of_authority.find('[') == std::string_view::npos) {
+          const size_t colon = rest_of_authority.find(':');
+          if (colon != std::string_view::npos) end = begin + colon;
         } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
-          buffer.push_back(static_cast<char>(c));
+          bool inside_brackets = false;
+          for (end = begin; end < authority_end; ++end) {
+            const char ch = in[end];
+            if (ch == ':' && !inside_brackets) break;
+            if (ch == '[') inside_brackets = true;
+            if (ch == ']') inside_brackets = false;
+          }
+        }
+        const std::string_view text = in.substr(begin, end - begin);
+        const bool port_follows = end < in.size() && in[end] == ':';
+        if (text.empty() && (port_follows || url.special)) return std::nullopt;
+        auto host = url_detail::parse_host(text, !url.special);
+        if (!host) return std::nullopt;
+        url.host = std::move(*host);
+        if (port_follows) {
+          state = State::kPort;
+          p = static_cast<std::ptrdiff_t>(end);  // the port begins after the ":"
+        } else {
+          state = State::kPathStart;
+          p = static_cast<std::ptrdiff_t>(end) - 1;  // the path start sees the end of the authority
         }
         break;
+      }
 
       case State::kPort:
         if (c != kEof && is_ascii_digit(static_cast<unsigned char>(c))) {
@@ -447,7 +523,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             state = State::kFragment;
           }
         } else {
-          append_encoded(static_cast<unsigned char>(c), kPathSet, buffer);
+          p = append_run(in, p, url.special ? kSpecialPathRun : kPathRun, buffer);
         }
         break;
       }
@@ -473,13 +549,12 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           url.fragment.emplace();
           state = State::kFragment;
         } else if (c != kEof) {
-          append_encoded(static_cast<unsigned char>(c), url.special ? kSpecialQuerySet : kQuerySet,
-                         *url.query);
+          p = append_run(in, p, url.special ? kSpecialQueryRun : kQueryRun, *url.query);
         }
         break;
 
       case State::kFragment:
-        if (c != kEof) append_encoded(static_cast<unsigned char>(c), kFragmentSet, *url.fragment);
+        if (c != kEof) p = append_run(in, p, kFragmentRun, *url.fragment);
         break;
     }
     if (p >= n) break;

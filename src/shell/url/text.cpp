@@ -71,6 +71,14 @@ bool is_valid_utf8(std::string_view in) {
 }
 
 std::string_view prepare_input(std::string_view in, std::string& storage) {
+  // Most addresses hold no control, space or non-ASCII byte at all: one pass tells.
+  bool plain = true;
+  for (char ch : in) {
+    const auto c = static_cast<unsigned char>(ch);
+    plain &= c > 0x20 && c < 0x80;
+  }
+  if (plain) return in;
+
   size_t begin = 0, end = in.size();
   while (begin < end && static_cast<unsigned char>(in[begin]) <= 0x20) ++begin;
   while (end > begin && static_cast<unsigned char>(in[end - 1]) <= 0x20) --end;

@@ -113,6 +113,16 @@ class Harness final : public shell::PlatformEvents {
   }
 
   void menu_activated(const std::string& id) override { say("MENU " + id); }
+  bool navigation_requested(const std::string&, const std::string&) override { return true; }
+  bool new_window_requested(const std::string&, const std::string&) override { return false; }
+  bool download_requested(const std::string&, const std::string&, const std::string&) override {
+    return false;
+  }
+  void download_finished(const std::string&, const std::string&, const std::string&, bool) override {}
+  shell::MediaAnswer media_requested(const std::string&, shell::MediaKind) override {
+    return shell::MediaAnswer::deny;
+  }
+  void page_load(const std::string&, const std::string&, shell::PageLoad) override {}
 
  private:
   // The product's policy, unless the page brings its own in "<page>.csp".

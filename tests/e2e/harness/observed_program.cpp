@@ -23,10 +23,14 @@ int main(int argc, char** argv) {
       .update_endpoint = MUREL_UPDATE_ENDPOINT,
       .update_pubkey = MUREL_UPDATE_PUBKEY,
   };
+  // The webviews accept the fake web application's own certificate for its host.
+  shell::GtkOptions options;
+  options.allowed_certificates.push_back({"localhost", MUREL_ALLOWED_CERTIFICATE});
   // After a restart the probe has done its work: the new start only reports that it came.
   const char* restarts = std::getenv(observed::kRestartsVariable);
   if (restarts) std::cout << "RESTARTED " << restarts << std::endl;
-  auto platform = observed::observing_platform(shell::gtk_platform(), argc > 1 && !restarts ? argv[1] : "");
+  auto platform = observed::observing_platform(shell::gtk_platform(std::move(options)),
+                                               argc > 1 && !restarts ? argv[1] : "");
   auto parts = murel::product_startup(std::move(settings));
   if (argc > 2) {
     parts.build_context = [build = parts.build_context, url = std::string(argv[2])] {

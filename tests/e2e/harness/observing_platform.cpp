@@ -16,6 +16,8 @@ void say(const std::string& line) {
   std::cout << line << std::endl;
 }
 
+std::string flag(bool value) { return value ? "1" : "0"; }
+
 class ObservingEvents final : public shell::PlatformEvents {
  public:
   shell::PlatformEvents* inner = nullptr;
@@ -43,6 +45,39 @@ class ObservingEvents final : public shell::PlatformEvents {
   void started_again() override {
     say("STARTED_AGAIN");
     inner->started_again();
+  }
+
+  bool navigation_requested(const std::string& label, const std::string& url) override {
+    bool proceed = inner->navigation_requested(label, url);
+    say("NAVIGATION " + label + " " + flag(proceed) + " " + url);
+    return proceed;
+  }
+  bool new_window_requested(const std::string& label, const std::string& url) override {
+    bool allowed = inner->new_window_requested(label, url);
+    say("NEW_WINDOW " + label + " " + flag(allowed) + " " + url);
+    return allowed;
+  }
+  bool download_requested(const std::string& label, const std::string& url,
+                          const std::string& path) override {
+    bool proceed = inner->download_requested(label, url, path);
+    say("DOWNLOAD " + label + " " + flag(proceed) + " " + url + " " + path);
+    return proceed;
+  }
+  void download_finished(const std::string& label, const std::string& url, const std::string& path,
+                         bool success) override {
+    say("DOWNLOADED " + label + " " + flag(success) + " " + path);
+    inner->download_finished(label, url, path, success);
+  }
+  shell::MediaAnswer media_requested(const std::string& label, shell::MediaKind kind) override {
+    shell::MediaAnswer answer = inner->media_requested(label, kind);
+    static const char* const kKinds[] = {"camera", "microphone", "camera_and_microphone", "display", "other"};
+    static const char* const kAnswers[] = {"grant", "deny", "prompt"};
+    say("MEDIA " + label + " " + kKinds[static_cast<int>(kind)] + " " + kAnswers[static_cast<int>(answer)]);
+    return answer;
+  }
+  void page_load(const std::string& label, const std::string& url, shell::PageLoad load) override {
+    say("LOAD " + label + (load == shell::PageLoad::started ? " started " : " finished ") + url);
+    inner->page_load(label, url, load);
   }
 
   void ipc(shell::IpcRequest request, shell::IpcResponder respond) override {

@@ -5,6 +5,9 @@
 // Lines:  WINDOW <label> | DESTROYED <label> | CLOSE_REQUESTED <label>
 //         PAGE <label> {"event":"load"|"text"|"probe",...}
 //         IPC <label> <command> | ANSWER <label> <command> <status> <body>
+//         NAVIGATION <label> <proceed 0|1> <url> | NEW_WINDOW <label> <allowed 0|1> <url>
+//         DOWNLOAD <label> <proceed 0|1> <url> <proposed path> | DOWNLOADED <label> <ok 0|1> <path>
+//         MEDIA <label> <kind> <answer> | LOAD <label> started|finished <url>
 //         STARTED_AGAIN (a second start handed over to this one)
 #pragma once
 

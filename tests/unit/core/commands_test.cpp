@@ -62,15 +62,6 @@ TEST(CommandTable, CommandsFromTheControlWindowOnAnotherOriginChangeNothing) {
   EXPECT_TRUE(core.control.opened_uris().empty());
 }
 
-TEST(CommandTable, TaskCommandsPassTheCheckThenAnswerAsMissingUntilTheirBodiesExist) {
-  auto core = test::start_core_app();
-  for (const char* command : {"login_start", "login_poll", "restore_session", "prepare_restart"}) {
-    SCOPED_TRACE(command);
-    EXPECT_EQ(rejection_text(core.control.invoke("control", command)),
-              "Command " + std::string(command) + " not found");
-  }
-}
-
 TEST(AppInfo, AnswersTheFourMembersInOrder) {
   auto core = test::start_core_app();
   auto answer = core.control.invoke("control", "app_info");

@@ -23,9 +23,9 @@ CoreApp start_core_app(CoreAppOptions options) {
   auto platform = std::make_unique<shell::testing::TestPlatform>();
   CoreApp core{.control = platform->control(), .app = std::nullopt};
 
-  StartupParts parts = product_startup(test_settings());
+  StartupParts parts = product_startup(options.settings);
   parts.build_context = [options] {
-    shell::Context context = build_context(test_settings(), generated::embedded_pages());
+    shell::Context context = build_context(options.settings, generated::embedded_pages());
     if (options.without_windows) context.config.windows.clear();
     if (options.with_workspace) {
       shell::WindowConfig workspace;

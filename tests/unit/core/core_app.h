@@ -18,8 +18,9 @@ inline constexpr char kBlankPage[] = "shell://localhost/blank.html";
 Settings test_settings();
 
 struct CoreAppOptions {
-  bool with_workspace = false;  // also configure a window labelled `workspace` showing the blank page
-  bool without_windows = false;  // no window is configured: no control window exists
+  bool with_workspace = false;          // also configure a window labelled `workspace` showing the blank page
+  bool without_windows = false;         // no window is configured: no control window exists
+  Settings settings = test_settings();  // the compiled-in constants of the build under test
 };
 
 struct CoreApp {

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <thread>
 
+#include "h2_server.h"
 #include "test_support.h"
 
 namespace murel::testing {
@@ -49,6 +51,66 @@ TEST(HttpClient, ChunkedBodyArrivesWholeAndTrailersAreSkipped) {
   auto response = make_client().send(Request{"GET", server.url("/"), {}, ""});
   ASSERT_TRUE(response) << response.error();
   EXPECT_EQ(read_all(*response), "abcdef");
+}
+
+// An answer whose head can be read as more than one body length keeps its status but never gives a
+// body; heads that say one thing in several ways are read as usual.
+TEST(HttpClient, AnAnswerOfAmbiguousLengthIsAFailedRead) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::optional<std::string> body;  // none: the read fails
+    bool head_refused = false;        // libcurl itself refuses the head: the send fails
+  };
+  const std::vector<Case> cases = {
+      {"two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 2\r\n\r\nabc", std::nullopt},
+      {"a list of two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2,3\r\n\r\nabc", std::nullopt},
+      {"a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: x\r\n\r\nabc",
+       std::nullopt, true},
+      {"a length folded onto the next line", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n 2\r\n\r\nabc",
+       std::nullopt},
+      {"a length and a coding",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 1\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       std::nullopt},
+      {"a length and a coding after an interim head",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: "
+       "chunked\r\n\r\n"
+       "3\r\nabc\r\n0\r\n\r\n",
+       std::nullopt},
+      {"a second status line inside the head",
+       "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nabc",
+       std::nullopt, true},
+      {"a length beyond 63 bits",
+       "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 18446744073709551619\r\n\r\nabc",
+       std::nullopt},
+      {"one length repeated", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 003\r\n\r\nabc",
+       "abc"},
+      {"one length listed twice", "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\n\r\nabc", "abc"},
+      {"an interim head's length does not count",
+       "HTTP/1.1 100 Continue\r\nContent-Length: 9\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc",
+       "abc"},
+      {"a trailer named like a length",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\nContent-Length: 7\r\n\r\n",
+       "abc"},
+  };
+  auto client = make_client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TlsServer server(certs_dir(), answer_with(c.answer));
+    auto response = client.send(Request{"GET", server.url("/"), {}, ""});
+    if (c.head_refused) {
+      EXPECT_FALSE(response);
+      continue;
+    }
+    ASSERT_TRUE(response) << response.error();
+    EXPECT_EQ(response->status(), 200);
+    std::optional<std::string> body;
+    try {
+      body = read_all(*response);
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(body, c.body);
+  }
 }
 
 TEST(HttpClient, RefusesEveryAddressButHttpsBeforeConnecting) {
@@ -162,6 +224,21 @@ TEST(HttpClient, AReaderThatStopsLeavesTheRestUnread) {
   auto [failed, sent] = result.get();
   EXPECT_TRUE(failed);
   EXPECT_LT(sent, kCap);
+}
+
+// A server that offers HTTP/2 and answers before it has read the request body: the answer completes the
+// request (over HTTP/2 libcurl would wait for the rest of the upload until the total time-out).
+TEST(HttpClient, APostAnsweredBeforeItsBodyWentOutCompletesWithThatAnswer) {
+  EarlyAnswerServer server;
+  auto settings = web_client_settings();
+  settings.total_timeout = 30s;
+  auto response = make_client(settings).send(Request{"POST",
+                                                     server.url("/api/desktop/exchange"),
+                                                     {{"Content-Type", "application/json"}},
+                                                     std::string(8u << 20, ' ')});
+  ASSERT_TRUE(response) << response.error();
+  EXPECT_EQ(response->status(), 200);
+  EXPECT_EQ(read_all(*response), R"({"early":true,"version":"1.1"})");
 }
 
 TEST(HttpClient, ServesManyThreadsAtOnce) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <optional>
 
@@ -75,6 +76,19 @@ TEST(WebClient, JudgesEachAnswerByItsSizeThenItsJsonThenItsStatusThenOk) {
        "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"ok\":", std::string(kApiReadFailed)},
       {"broken chunking", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n",
        std::string(kApiReadFailed)},
+      {"two different lengths",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 11\r\n\r\n{\"ok\":false}",
+       std::string(kApiReadFailed)},
+      {"two lengths in one field", "HTTP/1.1 200 OK\r\nContent-Length: 11, 2\r\n\r\n{\"ok\":false}",
+       std::string(kApiReadFailed)},
+      {"a length and chunking",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+       std::string(kApiReadFailed)},
+      {"chunking and a length",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+       std::string(kApiReadFailed)},
+      {"the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\n{}",
+       std::nullopt, Json::object()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +167,39 @@ TEST(WebClient, AnythingThatPreventsTheAnswerHeadIsOneSendFailure) {
     EXPECT_EQ(result.error(), kApiSendFailed) << origin;
   }
   EXPECT_TRUE(untrusted.requests().empty());
+}
+
+// The server answers the first request on a connection it keeps open and then ends the connection of
+// the next request without answering: the second call fails with the send text and reached the server
+// once, whatever connection it was sent on.
+TEST(WebClient, AConnectionThatDiesBeforeTheAnswerFailsTheSendAndNothingIsResent) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "closed");
+    std::atomic<int> seen{0};
+    TlsServer server(
+        certs_dir(),
+        [&seen, reset](Exchange& exchange) {
+          if (++seen == 1) {
+            exchange.send(keep_alive_answer(200, R"({"request_id":"a"})"));
+          } else if (reset) {
+            exchange.reset_connection();
+          } else {
+            exchange.close_connection();
+          }
+        },
+        ServerCert::trusted, Connections::keep_alive);
+    State state = make_state();
+    ASSERT_TRUE(post_api(state, server.origin(), "/api/desktop/start", Json::object()));
+    auto second = post_api(state, server.origin(), "/api/desktop/exchange", Json{{"verifier", "v"}});
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), kApiSendFailed);
+
+    auto third = state.client.send(shell::http::Request{"GET", server.url("/api/session"), {}, ""});
+    EXPECT_FALSE(third) << "the server ends this one too";
+    ASSERT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(parse_request(server.requests()[1]).line, "POST /api/desktop/exchange HTTP/1.1");
+    EXPECT_EQ(parse_request(server.requests()[2]).line, "GET /api/session HTTP/1.1");
+  }
 }
 
 TEST(WebClient, ATextThatIsNotUtf8CannotBeSent) {

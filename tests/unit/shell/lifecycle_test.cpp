@@ -5,6 +5,7 @@
 #include <future>
 
 #include "app_fixture.h"
+#include "shell/oneshot.h"
 
 namespace {
 
@@ -71,8 +72,9 @@ TEST(ExitRequests, ClosingTheLastWindowRaisesOneWithoutCodeAndEndsTheApplication
 }
 
 TEST(ExitRequests, ClosingOneOfTwoWindowsRaisesNone) {
-  shell_test::TestApp t(shell::Builder(), shell_test::make_context({shell_test::window_config("control"),
-                                                                    shell_test::window_config("other", "blank.html")}));
+  shell_test::TestApp t(shell::Builder(),
+                        shell_test::make_context({shell_test::window_config("control"),
+                                                  shell_test::window_config("other", "blank.html")}));
   EXPECT_FALSE(t.control.close("other"));
   EXPECT_TRUE(t.exit_requests().empty());
   EXPECT_FALSE(t.control.exit_code());
@@ -82,9 +84,10 @@ TEST(ExitRequests, ClosingOneOfTwoWindowsRaisesNone) {
 
 TEST(ExitRequests, APreventedRequestKeepsTheApplicationRunningAndACodedOneCarriesItsCode) {
   // The handler refuses exit requests without a code, as the application's exit policy may.
-  shell_test::TestApp t(shell::Builder(), shell_test::make_context(), [](const shell::AppHandle&, RunEvent& e) {
-    if (e.kind == RunEvent::Kind::exit_requested && !e.exit_code) e.prevent_exit();
-  });
+  shell_test::TestApp t(shell::Builder(), shell_test::make_context(),
+                        [](const shell::AppHandle&, RunEvent& e) {
+                          if (e.kind == RunEvent::Kind::exit_requested && !e.exit_code) e.prevent_exit();
+                        });
   t.control.close("control");
   EXPECT_EQ(t.exit_requests().size(), 1u);
   EXPECT_FALSE(t.control.exit_code());
@@ -102,9 +105,10 @@ TEST(ExitRequests, APreventedRequestKeepsTheApplicationRunningAndACodedOneCarrie
 
 TEST(ExitRequests, RestartCarriesTheRestartCodeAndRestartsOnlyWhenNotPrevented) {
   bool refuse = true;
-  shell_test::TestApp t(shell::Builder(), shell_test::make_context(), [&](const shell::AppHandle&, RunEvent& e) {
-    if (e.kind == RunEvent::Kind::exit_requested && refuse) e.prevent_exit();
-  });
+  shell_test::TestApp t(shell::Builder(), shell_test::make_context(),
+                        [&](const shell::AppHandle&, RunEvent& e) {
+                          if (e.kind == RunEvent::Kind::exit_requested && refuse) e.prevent_exit();
+                        });
   t.handle().restart();
   ASSERT_EQ(t.exit_requests().size(), 1u);
   EXPECT_EQ(t.exit_requests()[0].code, shell::kRestartExitCode);
@@ -156,6 +160,48 @@ TEST(ProcessPlugin, ExitAndRestartFromAPageRaiseTheirExitRequests) {
   EXPECT_EQ(t.exit_requests()[0].code, 3);
   EXPECT_EQ(t.exit_requests()[1].code, 0);
   EXPECT_EQ(t.exit_requests()[2].code, shell::kRestartExitCode);
+}
+
+}  // namespace
+
+namespace {
+
+// The end of the application asks its tasks to stop: a task waiting on a channel with a deadline an
+// hour away, and one waiting for a main thread that will never answer, both end at once and the
+// shell's end does not wait for the hour.
+TEST(Shutdown, TasksThatWaitAreStoppedAndTheEndDoesNotWaitForThem) {
+  std::optional<shell::OneshotSender<int>> sender;  // outlives the app: the channel never closes by itself
+  std::promise<shell::RecvStatus> channel_wait, main_wait;
+  std::promise<void> first_started, second_started;
+  {
+    shell_test::TestApp t{shell::Builder()};
+    auto channel = shell::oneshot_channel<int>();
+    sender = std::move(channel.sender);
+    auto receiver = std::make_shared<shell::OneshotReceiver<int>>(std::move(channel.receiver));
+    t.handle().spawn([receiver, &channel_wait, &first_started] {
+      first_started.set_value();
+      int value = 0;
+      channel_wait.set_value(
+          receiver->recv_until(shell::MonotonicClock::now() + std::chrono::hours(1), value));
+    });
+    shell::Window control = *t.handle().find_webview_window("control");
+    t.handle().spawn([control, &main_wait, &second_started] {
+      second_started.set_value();
+      // The test never pumps: the evaluation waits for the main thread's answer.
+      main_wait.set_value(control.eval_script("1").ok() ? shell::RecvStatus::value
+                                                        : shell::RecvStatus::closed);
+    });
+    first_started.get_future().wait();
+    second_started.get_future().wait();
+  }  // the application ends here
+  EXPECT_EQ(channel_wait.get_future().get(), shell::RecvStatus::closed);
+  EXPECT_EQ(main_wait.get_future().get(), shell::RecvStatus::closed);
+}
+
+TEST(Shutdown, AWaitOutsideTheShellsWorkersIsNotStopped) {
+  auto channel = shell::oneshot_channel<int>();
+  int value = 0;
+  EXPECT_EQ(channel.receiver.recv_until(shell::MonotonicClock::now(), value), shell::RecvStatus::timed_out);
 }
 
 }  // namespace

@@ -41,16 +41,16 @@ TEST_F(Windows, CurrentUrlBlocksAWorkerUntilTheMainThreadHasAnswered) {
   EXPECT_EQ(control().current_url().value(), "shell://localhost/index.html?x=1");  // main thread: at once
 
   auto from_worker = std::async(std::launch::async, [w = control()] { return w.current_url(); });
-  ASSERT_TRUE(t.control.pump_until([&] {
-    return from_worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  }));
+  ASSERT_TRUE(t.control.pump_until(
+      [&] { return from_worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   auto url = from_worker.get();
   ASSERT_TRUE(url);
   EXPECT_EQ(*url, "shell://localhost/index.html?x=1");
 
   t.control.fail_url("control");
   auto failed = std::async(std::launch::async, [w = control()] { return w.current_url(); });
-  ASSERT_TRUE(t.control.pump_until([&] { return failed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  ASSERT_TRUE(t.control.pump_until(
+      [&] { return failed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   EXPECT_FALSE(failed.get());
 }
 
@@ -84,8 +84,11 @@ TEST_F(Windows, AreBuiltAtRunTimeFromAWorkerAndALabelIsTakenOnce) {
   config.url = "blank.html";
   config.width = 1200;
   config.height = 820;
-  auto built = std::async(std::launch::async, [&] { return t.handle().build_webview_window(config, {"init()"}); });
-  ASSERT_TRUE(t.control.pump_until([&] { return built.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  auto built = std::async(std::launch::async, [&] {
+    return t.handle().build_webview_window(config, {.init_scripts = {"init()"}, .hooks = {}});
+  });
+  ASSERT_TRUE(t.control.pump_until(
+      [&] { return built.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   auto window = built.get();
   ASSERT_TRUE(window) << window.error();
   EXPECT_EQ(window->label(), "second");
@@ -127,16 +130,11 @@ TEST_F(Windows, TasksRunOnSeveralWorkerThreadsNeverOnTheMainThread) {
 
 TEST(Accelerators, TranslateTheCmdOrCtrlFormOrRefuse) {
   const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
-      {"CmdOrCtrl+Q", "<Primary>q"},
-      {"Shift+CmdOrCtrl+F5", "<Shift><Primary>F5"},
-      {"Alt+Enter", "<Alt>Return"},
-      {"q", "q"},
-      {"CmdOrCtrl+", std::nullopt},
-      {"Hyper+Q", std::nullopt},
-      {"Ctrl+Ctrl+Q", std::nullopt},
-      {"CmdOrCtrl+QQ", std::nullopt},
-      {"F25", std::nullopt},
-      {"", std::nullopt},
+      {"CmdOrCtrl+Q", "<Primary>q"}, {"Shift+CmdOrCtrl+F5", "<Shift><Primary>F5"},
+      {"Alt+Enter", "<Alt>Return"},  {"q", "q"},
+      {"CmdOrCtrl+", std::nullopt},  {"Hyper+Q", std::nullopt},
+      {"Ctrl+Ctrl+Q", std::nullopt}, {"CmdOrCtrl+QQ", std::nullopt},
+      {"F25", std::nullopt},         {"", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(shell::accelerator_to_gtk(text), expected) << text;
 }
@@ -144,7 +142,8 @@ TEST(Accelerators, TranslateTheCmdOrCtrlFormOrRefuse) {
 TEST(Menus, AreSetOnThePlatformAndChosenItemsReachTheHandlerById) {
   std::vector<std::string> chosen;
   shell::Builder builder;
-  builder.on_menu_event([&](const shell::AppHandle&, const shell::MenuEvent& event) { chosen.push_back(event.id); });
+  builder.on_menu_event(
+      [&](const shell::AppHandle&, const shell::MenuEvent& event) { chosen.push_back(event.id); });
   builder.setup([](const shell::AppHandle& app) -> shell::Status {
     auto show = shell::menu_item_new(app, "show", "Murel e atualizações…", true, std::nullopt);
     auto quit = shell::menu_item_new(app, "quit", "Sair da Murel", true, "CmdOrCtrl+Q");
@@ -178,14 +177,18 @@ TEST_F(Windows, TheSystemBrowserAndTheDialogPanelsGoThroughThePlatform) {
   EXPECT_TRUE(t.handle().open_in_browser("https://example.com/a"));
   t.control.fail_next_open();
   EXPECT_FALSE(t.handle().open_in_browser("https://example.com/b"));
-  auto from_worker = std::async(std::launch::async, [h = t.handle()] { return h.open_in_browser("https://example.com/c"); });
-  ASSERT_TRUE(t.control.pump_until([&] { return from_worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  auto from_worker =
+      std::async(std::launch::async, [h = t.handle()] { return h.open_in_browser("https://example.com/c"); });
+  ASSERT_TRUE(t.control.pump_until(
+      [&] { return from_worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   EXPECT_TRUE(from_worker.get());
-  EXPECT_EQ(t.control.opened_uris(), (std::vector<std::string>{"https://example.com/a", "https://example.com/c"}));
+  EXPECT_EQ(t.control.opened_uris(),
+            (std::vector<std::string>{"https://example.com/a", "https://example.com/c"}));
 
   shell::Status installed = shell::fail("not run");
   ASSERT_TRUE(control().with_native_webview([&](const shell::NativeWebview& webview) {
-    installed = shell::install_dialog_panels(webview, shell::DialogPanels{"Murel", "OK", "Cancelar", "Continuar", nullptr});
+    installed = shell::install_dialog_panels(
+        webview, shell::DialogPanels{"Murel", "OK", "Cancelar", "Continuar", nullptr});
   }));
   EXPECT_TRUE(installed);  // on the main thread the closure ran at once
   auto installs = t.control.dialog_installs();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -163,6 +164,47 @@ TEST(UrlParse, EmbeddedNulBytesAreNeverCutShort) {
   EXPECT_FALSE(Url::parse("https://\xC3\xBC\0.example/"s).ok());
   EXPECT_FALSE(Url::parse("https://\xC3\xBC%00.example/"s).ok());
   EXPECT_EQ(parse_ok("https://a.example/\0x"s).href(), "https://a.example/%00x");
+}
+
+// Hosts as UTS #46 gives them with the URL standard's options: nontransitional, bidi and joiner rules
+// on, hyphen and DNS length rules off, forbidden code points looked for after the mapping.
+TEST(UrlHost, DomainsAreMappedAsTheEngineMapsThem) {
+  struct Case {
+    std::string input;
+    std::optional<std::string> host;  // none: the address is refused
+  };
+  const std::string long_label(70, 'a');
+  const std::vector<Case> cases = {
+      {"https://<\xCC\xB8/", "xn--gdh"},                      // "<" + U+0338 composes to U+226E
+      {"https://%3C%CC%B8/", "xn--gdh"},                      // the same, percent-encoded
+      {"https://<b/", std::nullopt},                          // a forbidden code point that stays one
+      {"https://\xE2\x98\x83.example/", "xn--n3h.example"},   // a symbol IDNA2008 disallows
+      {"https://fa\xC3\x9F.example/", "xn--fa-hia.example"},  // nontransitional: sharp s kept
+      {"https://\xEF\xBC\xA1.example/", "a.example"},         // full-width letter mapped
+      {"https://-a-.example/", "-a-.example"},                // hyphens unchecked
+      {"https://ab--c.\xC3\xBC/", "ab--c.xn--tda"},
+      {"https://a..\xC3\xBC/", "a..xn--tda"},                             // empty labels allowed
+      {"https://" + long_label + ".\xC3\xBC/", long_label + ".xn--tda"},  // no length rule
+      {"https://\xD7\x90"
+       "a.example/",
+       std::nullopt},  // Hebrew and Latin in one label: bidi rule
+      {"https://a\xE2\x80\x8D"
+       "b.example/",
+       std::nullopt},                                   // a joiner outside its context
+      {"https://\xEF\xBF\xBD.example/", std::nullopt},  // U+FFFD is disallowed
+      {"https://%FF.example/", std::nullopt},           // decodes to invalid UTF-8
+      {"https://\xC3\xBC\xE2\x80\xA8.example/", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    auto url = Url::parse(c.input);
+    if (!c.host) {
+      EXPECT_FALSE(url.ok()) << url->href();
+      continue;
+    }
+    ASSERT_TRUE(url.ok());
+    EXPECT_EQ(url->host(), *c.host);
+  }
 }
 
 }  // namespace

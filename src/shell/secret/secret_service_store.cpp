@@ -1,0 +1,126 @@
+// The credential store over the Secret Service (libsecret's synchronous calls, run on workers).
+#include <libsecret/secret.h>
+
+#include <string>
+#include <utility>
+
+#include "shell/secret/credential_store.h"
+#include "shell/secret/glib_handles.h"
+
+namespace shell::secret {
+namespace {
+
+constexpr char kUnreachable[] = "O armazenamento seguro do sistema não está disponível.";
+constexpr char kOnMainThread[] = "O armazenamento seguro não pode ser usado pela linha principal.";
+constexpr char kReadFailed[] = "Não foi possível ler o armazenamento seguro.";
+constexpr char kLocked[] = "O armazenamento seguro continua bloqueado.";
+constexpr char kWriteFailed[] = "Não foi possível gravar no armazenamento seguro.";
+constexpr char kDeleteFailed[] = "Não foi possível apagar do armazenamento seguro.";
+
+// Entries are found by their two attributes alone, whatever schema name another program wrote.
+const SecretSchema* credential_schema() {
+  static const SecretSchema schema = {"shell.Credential",
+                                      SECRET_SCHEMA_DONT_MATCH_NAME,
+                                      {
+                                          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
+  return &schema;
+}
+
+// The sync calls spin a loop of their own until D-Bus answers, and an unlock waits for the user: on the
+// thread that runs the event loop they would freeze every window.
+bool on_event_loop_thread() { return g_main_context_is_owner(g_main_context_default()) != FALSE; }
+
+class SecretServiceEntry final : public Entry {
+ public:
+  SecretServiceEntry(GObjectHandle<SecretService> service, std::string service_name, std::string account)
+      : service_(std::move(service)), service_name_(std::move(service_name)), account_(std::move(account)) {}
+
+  Result<std::optional<std::string>> read() override {
+    if (on_event_loop_thread()) return fail(kOnMainThread);
+    GError* raw_error = nullptr;
+    // Locked items are found too; the unlock goes through the store's own prompt, and an item that
+    // stays locked comes back without a secret.
+    auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    ItemListHandle items(secret_service_search_sync(service_.get(), credential_schema(), attributes().get(),
+                                                    flags, nullptr, &raw_error));
+    GErrorHandle error(raw_error);
+    if (error) return fail(kReadFailed);
+    if (!items) return std::optional<std::string>();
+    auto* item = static_cast<SecretItem*>(items->data);
+    if (secret_item_get_locked(item)) return fail(kLocked);
+    SecretValueHandle value(secret_item_get_secret(item));
+    if (!value) return fail(kLocked);
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    if (!bytes) return fail(kReadFailed);
+    return std::optional<std::string>(std::string(bytes, length));
+  }
+
+  Status write(const std::string& secret) override {
+    if (on_event_loop_thread()) return fail(kOnMainThread);
+    SecretValueHandle value(
+        secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+    const std::string label = service_name_ + " " + account_;
+    GError* raw_error = nullptr;
+    gboolean stored =
+        secret_service_store_sync(service_.get(), credential_schema(), attributes().get(),
+                                  SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &raw_error);
+    GErrorHandle error(raw_error);
+    if (error || !stored) return fail(kWriteFailed);
+    return ok();
+  }
+
+  Result<bool> remove() override {
+    if (on_event_loop_thread()) return fail(kOnMainThread);
+    GError* raw_error = nullptr;
+    gboolean deleted = secret_service_clear_sync(service_.get(), credential_schema(), attributes().get(),
+                                                 nullptr, &raw_error);
+    GErrorHandle error(raw_error);
+    if (error) return fail(kDeleteFailed);
+    return deleted != FALSE;
+  }
+
+ private:
+  // The two attributes that name the entry; the table borrows the strings of this object.
+  GHashTableHandle attributes() const {
+    GHashTableHandle table(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(table.get(), const_cast<char*>("service"), const_cast<char*>(service_name_.c_str()));
+    g_hash_table_insert(table.get(), const_cast<char*>("account"), const_cast<char*>(account_.c_str()));
+    return table;
+  }
+
+  GObjectHandle<SecretService> service_;
+  std::string service_name_;
+  std::string account_;
+};
+
+class SecretServiceStore final : public Store {
+ public:
+  Result<std::unique_ptr<Entry>> open(const std::string& service, const std::string& account) override {
+    if (on_event_loop_thread()) return fail(kOnMainThread);
+    GError* raw_error = nullptr;
+    // Opening the transfer session reaches the service itself, so a bus without one fails here.
+    GObjectHandle<SecretService> proxy(
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw_error));
+    GErrorHandle error(raw_error);
+    if (error || !proxy) return fail(kUnreachable);
+    return std::unique_ptr<Entry>(std::make_unique<SecretServiceEntry>(std::move(proxy), service, account));
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Store> secret_service_store() { return std::make_shared<SecretServiceStore>(); }
+
+}  // namespace shell::secret

@@ -1,0 +1,15 @@
+// The preparation of a restart for an update: marks the update as in progress, then lets the close
+// guard make sure the workspace page agrees and its window is gone.
+#pragma once
+
+#include "shell/app.h"
+#include "shell/result.h"
+
+namespace murel {
+
+inline constexpr char kUpdateAlreadyRunning[] = "A atualização já está em andamento.";
+
+// The body of the command `prepare_restart`, after the trusted-caller check. Runs on a worker.
+shell::Status prepare_restart(const shell::AppHandle& app);
+
+}  // namespace murel

@@ -1,0 +1,56 @@
+"""Installed under a prefix and started from its desktop entry, as a desktop's application list starts
+it, the program shows its windows with the class that the entry names and with the icon set."""
+import os
+import re
+import subprocess
+import sys
+import time
+
+import e2e
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging"))
+import installed_tree  # noqa: E402
+
+
+def visible_windows(class_name):
+    out = e2e.run(["xdotool", "search", "--all", "--onlyvisible", "--classname", "^" + re.escape(class_name) + "$"],
+                  check_status=False)
+    return out.split()
+
+
+def case(session):
+    cmake, build_dir = sys.argv[1:3]
+    prefix = os.path.join(session.root, "prefix")
+    installed_tree.install(cmake, build_dir, prefix)
+    entry = installed_tree.read_entry(prefix)
+    session.env["XDG_DATA_DIRS"] = os.path.join(prefix, "share") + ":" + session.env.get(
+        "XDG_DATA_DIRS", "/usr/local/share:/usr/share")
+
+    # GIO starts the program from the entry's Exec line, as a desktop does.
+    subprocess.run(["gio", "launch", installed_tree.desktop_entry_path(prefix)], env=session.env, check=True,
+                   timeout=e2e.WAIT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + e2e.WAIT
+    windows = []
+    while not windows and time.monotonic() < deadline:
+        windows = visible_windows(installed_tree.APP_ID)
+        time.sleep(0.2)
+    e2e.check(windows, "no visible window of the installed program")
+    window = windows[-1]
+    e2e.check(e2e.title(window) == "Murel", f"title {e2e.title(window)!r}")
+
+    wm_class = re.findall(r'"([^"]*)"', e2e.xprop(window, "WM_CLASS"))
+    e2e.check(wm_class == [installed_tree.APP_ID, entry["StartupWMClass"]],
+              f"WM_CLASS {wm_class}, the entry names {entry['StartupWMClass']!r}")
+    icon = e2e.xprop(window, "_NET_WM_ICON")
+    e2e.check("Icon (32 x 32)" in icon, "no 32 x 32 window icon: " + icon[:200])
+
+    pid = int(re.search(r"= (\d+)", e2e.xprop(window, "_NET_WM_PID")).group(1))
+    e2e.check(os.path.realpath(f"/proc/{pid}/exe") == os.path.join(prefix, "bin", "murel-desktop"),
+              "the window is not the installed program's")
+    e2e.wm_delete(window)
+    while os.path.exists(f"/proc/{pid}") and time.monotonic() < deadline:
+        time.sleep(0.1)
+    e2e.check(not os.path.exists(f"/proc/{pid}"), "the program did not end when its window closed")
+
+
+e2e.main(case)

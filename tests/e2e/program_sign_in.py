@@ -1,0 +1,107 @@
+"""Sign-in in the system browser and the stored session, on the real program against the fake web
+application: the click on "Entrar pelo navegador" opens the connect page in the stand-in browser, the
+page polls every 4 s, the token lands in the keyring; the next start checks the stored session with its
+cookie; a revoked session brings the sign-in button back and removes the keyring entry. Afterwards the
+token is found in none of the run's output and files."""
+import os
+import sys
+import time
+
+import e2e
+import keyring
+import webapp
+
+CLICK_SIGN_IN = """
+const timer = setInterval(() => {
+  const button = document.getElementById('login');
+  if (button && !button.hidden) { clearInterval(timer); button.click(); }
+}, 50);
+"""
+
+
+def page_text(program, fragment, timeout=e2e.WAIT):
+    return program.expect(r"^PAGE control .*" + fragment, timeout)
+
+
+def next_request(web, path, after, timeout=e2e.WAIT):
+    return web.wait_for_request(lambda r: r["path"] == path and r["number"] > after, timeout)
+
+
+def stop(program):
+    e2e.wm_delete(e2e.find_window(program.pid, "Murel"))
+    e2e.check(program.wait() == 0, "exit status")
+
+
+def case(session):
+    env = session.env
+    keyring.start(env)
+    with webapp.FakeWebApp(env) as web:
+        browser = webapp.install_standin_browser(env)
+        web.switch(pending_forever=True)
+        program = session.start([sys.argv[1], CLICK_SIGN_IN])
+
+        start = web.wait_for_request(lambda r: r["path"] == "/api/desktop/start")
+        connect = web.url("/desktop/connect?request=" + web._control("GET", "/__test/state")["request_ids"][-1])
+        deadline = time.monotonic() + e2e.WAIT
+        while connect not in browser.urls():
+            e2e.check(time.monotonic() < deadline, f"the browser was not given {connect}: {browser.urls()}")
+            time.sleep(0.1)
+
+        # Polls go out 4 s apart while the answer is pending.
+        first = next_request(web, "/api/desktop/exchange", start["number"])
+        first_at = time.monotonic()
+        second = next_request(web, "/api/desktop/exchange", first["number"])
+        gap = time.monotonic() - first_at
+        e2e.check(gap >= 3.5, f"polls {gap:.2f}s apart")
+        web.switch(pending_forever=False)
+        next_request(web, "/api/desktop/exchange", second["number"], timeout=10)
+
+        deadline = time.monotonic() + e2e.WAIT
+        while not web.session_tokens() or keyring.lookup(env, web.origin) is None:
+            e2e.check(time.monotonic() < deadline, "no token in the keyring")
+            time.sleep(0.2)
+        token = web.session_tokens()[-1]
+        e2e.check(keyring.lookup(env, web.origin) == token, "the keyring holds another secret")
+        e2e.check(token not in start["body"], "start body")
+        time.sleep(1)
+        stop(program)
+
+        # The next start checks the stored session with its cookie, without a sign-in.
+        before = len(web.requests())
+        program = session.start([sys.argv[1]])
+        check = next_request(web, "/api/session", web.requests()[-1]["number"])
+        e2e.check(check["cookies"] == {"murel_session": token} or check["headers"].get("cookie") ==
+                  "murel_session=" + token, f"cookie: {check['headers'].get('cookie')!r}")
+        e2e.check("origin" not in check["headers"], "the session check carries no Origin")
+        time.sleep(1)
+        e2e.check(not any(r["path"] == "/api/desktop/start" for r in web.requests()[before:]), "signed in again")
+        stop(program)
+
+        # Revoked on the server: the sign-in button comes back and the entry is gone.
+        web.switch(revoke=True)
+        program = session.start([sys.argv[1]])
+        page_text(program, "Entrar pelo navegador")
+        deadline = time.monotonic() + e2e.WAIT
+        while keyring.lookup(env, web.origin) is not None:
+            e2e.check(time.monotonic() < deadline, "the keyring entry was kept")
+            time.sleep(0.2)
+        stop(program)
+
+    # The token is in no output and in no file of the run but the keyring's own.
+    for program in session.programs:
+        e2e.check(not any(token in line for line in program.lines), "the token in the program's output")
+    keyrings = os.path.join(env["XDG_DATA_HOME"], "keyrings")
+    for folder, _, files in os.walk(session.root):
+        for name in files:
+            path = os.path.join(folder, name)
+            if path.startswith(keyrings):
+                continue
+            try:
+                with open(path, "rb") as f:
+                    e2e.check(token.encode() not in f.read(), f"the token in {path}")
+            except OSError:
+                pass
+
+
+if __name__ == "__main__":
+    e2e.main(case)

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs a command inside a private D-Bus session with a fresh, unlocked gnome-keyring: a new HOME and
+# XDG_RUNTIME_DIR, then a non-empty password on the daemon's stdin creates and unlocks the login
+# collection before any client can auto-start a daemon without one.
+set -eu
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY
+exec dbus-run-session -- sh -c '
+  printf "%s" "keyring-test-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  exec "$@"' with-keyring "$@"
