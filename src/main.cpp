@@ -22,6 +22,10 @@
   "dDN4alBWRjN2RGFETTRGcDlLNi9rUWhPaFEvZWVNNnhnZ0ZDK3lmSWh6MQo="
 #endif
 
+#ifndef MUREL_APP_VERSION
+#define MUREL_APP_VERSION ""  // the product's own version
+#endif
+
 namespace {
 
 constexpr std::string_view WEB_ORIGIN = MUREL_WEB_ORIGIN;
@@ -47,6 +51,7 @@ int main() {
       .web_origin = std::string(WEB_ORIGIN),
       .update_endpoint = std::string(UPDATE_ENDPOINT),
       .update_pubkey = std::string(UPDATE_PUBKEY),
+      .app_version = MUREL_APP_VERSION,
   };
   return murel::run_application(murel::product_startup(std::move(settings)),
                                 shell::gtk_platform(gtk_options()));

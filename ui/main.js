@@ -8,5 +8,6 @@ createControl({
   window,
   invoke: shell.invoke,
   listen: shell.listen,
-  restart: () => shell.invoke("plugin:process|restart"),
+  updater: shell.updater,
+  restart: shell.restart,
 }).start();

@@ -64,18 +64,24 @@ def wait_for_name_released(limit=5.0):
         time.sleep(0.02)
 
 
-def one_run(argv):
+def one_run(argv, ready=lambda line: line.startswith("PAGE control") and LOAD in line, stdin_text=None):
+    """(seconds from exec to the first output line for which `ready` holds, PSS in KiB at that moment),
+    in a fresh HOME; `stdin_text` is written to the program's standard input."""
     root = tempfile.mkdtemp(prefix="murel-bench-")
     env = dict(os.environ)
     for name in ["HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"]:
         env[name] = os.path.join(root, name.lower())
         os.makedirs(env[name])
     start = time.monotonic()
-    process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+    process = subprocess.Popen(argv, env=env, stdin=subprocess.PIPE if stdin_text else subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                start_new_session=True)
     try:
+        if stdin_text:
+            process.stdin.write(stdin_text)
+            process.stdin.close()
         for line in process.stdout:
-            if line.startswith("PAGE control") and LOAD in line:
+            if ready(line.rstrip("\n")):
                 elapsed = time.monotonic() - start
                 return elapsed, pss_kib(process.pid)
         raise RuntimeError(f"{argv[0]} ended before its page loaded")
@@ -86,22 +92,29 @@ def one_run(argv):
         shutil.rmtree(root, ignore_errors=True)
 
 
-def main():
-    program, plain, pages = sys.argv[1:4]
-    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+def compare(program_run, plain_run, rounds, what="start-up to page load"):
+    """Runs both alternately, `rounds` times after one warm-up of each, and prints medians and ratios."""
+    program_run()
+    plain_run()  # warm the file cache for both
     results = {"program": [], "plain": []}
-    one_run([plain, pages])  # warm the file cache for both
     for _ in range(rounds):
-        results["program"].append(one_run([program]))
-        results["plain"].append(one_run([plain, pages]))
+        results["program"].append(program_run())
+        results["plain"].append(plain_run())
     medians = {}
     for name, runs in results.items():
         t = statistics.median(r[0] for r in runs)
         m = statistics.median(r[1] for r in runs)
         medians[name] = (t, m)
-        print(f"{name:8s} start-up to page load {t * 1000:7.0f} ms   PSS of the process tree {m / 1024:7.1f} MiB")
-    print(f"ratio program / plain: start-up {medians['program'][0] / medians['plain'][0]:.2f}, "
+        print(f"{name:8s} {what} {t * 1000:7.0f} ms   PSS of the process tree {m / 1024:7.1f} MiB")
+    print(f"ratio program / plain: time {medians['program'][0] / medians['plain'][0]:.2f}, "
           f"memory {medians['program'][1] / medians['plain'][1]:.2f}  ({rounds} rounds, medians)")
 
 
-main()
+def main():
+    program, plain, pages = sys.argv[1:4]
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    compare(lambda: one_run([program]), lambda: one_run([plain, pages]), rounds)
+
+
+if __name__ == "__main__":
+    main()

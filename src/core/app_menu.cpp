@@ -6,6 +6,7 @@
 
 #include "core/control_window.h"
 #include "core/settings.h"
+#include "shell/updater/updater.h"
 #include "workspace/close_guard.h"
 #include "workspace/page_dialogs.h"
 
@@ -61,9 +62,9 @@ void register_control_close_handler(const shell::AppHandle& app) {
 shell::Status setup_app(const shell::AppHandle& app) {
   if (auto panels = install_panels_on_control_window(app); !panels) return panels;
   // The update client takes its feed and key from the context's updater section.
-  if (auto updater = app.register_plugin(shell::Plugin{.name = "updater", .commands = {}}); !updater) {
-    return updater;
-  }
+  auto updater = shell::updater::updater_plugin(app);
+  if (!updater) return std::move(updater).take_error();
+  if (auto registered = app.register_plugin(std::move(*updater)); !registered) return registered;
   if (auto menu = set_application_menu(app); !menu) return menu;
   register_control_close_handler(app);
   return shell::ok();

@@ -40,10 +40,14 @@ shell::Json updater_section(const Settings& settings) {
   return section;
 }
 
+std::string_view app_version(const Settings& settings) {
+  return settings.app_version.empty() ? kAppVersion : std::string_view(settings.app_version);
+}
+
 shell::Config config(const Settings& settings) {
   shell::Config config;
   config.product_name = "Murel";
-  config.version = std::string(kAppVersion);
+  config.version = std::string(app_version(settings));
   config.identifier = "org.murel.desktop";
   config.windows.push_back(control_window_config());
   config.security.csp = std::string(kContentSecurityPolicy);
@@ -53,8 +57,8 @@ shell::Config config(const Settings& settings) {
   return config;
 }
 
-shell::PackageInfo package_info() {
-  auto version = shell::SemVer::parse(kAppVersion);
+shell::PackageInfo package_info(const Settings& settings) {
+  auto version = shell::SemVer::parse(app_version(settings));
   if (!version) throw std::runtime_error(version.error());
   return shell::PackageInfo{
       .name = "Murel",
@@ -71,7 +75,7 @@ shell::Context build_context(const Settings& settings, shell::PageTable pages) {
   const IconPixels& icon = default_icon_pixels();
   return shell::Context{
       .config = config(settings),
-      .package = package_info(),
+      .package = package_info(settings),
       .default_icon = shell::Icon{.width = kIconSize, .height = kIconSize, .rgba = icon},
       .pages = std::move(pages),
       .permissions = generated::resolved_permissions(),

@@ -77,6 +77,16 @@ void AppCore::start() {
 
 // The windows go first, so that none stays on screen while the workers are asked to stop; a task
 // still waiting (for a page, the network, the credential store) is not waited for beyond a short grace.
+Window::Impl::~Impl() {
+  if (!native) return;
+  auto shell = core.lock();
+  if (shell && shell->platform().on_main_thread()) return;
+  // Off the main thread: free it there. When the loop is gone (or the shell with it) it is left to the
+  // end of the process instead; freeing it here would break the engine.
+  auto held = std::make_shared<std::unique_ptr<PlatformWindow>>(std::move(native));
+  if (!shell || !shell->platform().post([held] { held->reset(); })) (void)held->release();
+}
+
 void AppCore::shutdown() {
   std::map<std::string, std::shared_ptr<Window::Impl>, std::less<>> windows;
   {

@@ -30,6 +30,10 @@ struct Builder::Parts {
 };
 
 struct Window::Impl {
+  // A task may hold the last handle of a window that is gone: the platform window is then handed to
+  // the main thread to be freed there, since the engine's objects may not be touched elsewhere.
+  ~Impl();
+
   std::string label;
   std::weak_ptr<AppCore> core;
   std::unique_ptr<PlatformWindow> native;  // main thread only, and only while alive

@@ -24,6 +24,9 @@ struct SemVer {
   std::string to_string() const;
 };
 
+// Precedence by Semantic Versioning 2.0.0 (build metadata is ignored): negative, 0 or positive.
+int compare(const SemVer& a, const SemVer& b);
+
 struct WindowConfig {
   std::string label;
   std::string url;  // a page of the local origin ("index.html") or an absolute address
@@ -49,8 +52,8 @@ struct Config {
   std::string identifier;
   std::vector<WindowConfig> windows;
   SecurityConfig security;
-  std::string frontend_dist;                 // build section: where the embedded pages came from
-  std::map<std::string, Json> plugins;       // plug-in settings by plug-in name
+  std::string frontend_dist;            // build section: where the embedded pages came from
+  std::map<std::string, Json> plugins;  // plug-in settings by plug-in name
 };
 
 struct PackageInfo {
@@ -68,14 +71,14 @@ struct Icon {
 
 // The embedded local pages: Brotli-compressed files with the script hashes that join the page policy.
 struct PageEntry {
-  std::string_view path;           // "/index.html"
+  std::string_view path;            // "/index.html"
   std::span<const uint8_t> stored;  // Brotli stream
 };
 
 struct PageTable {
-  std::span<const PageEntry> entries;                        // table order
-  std::vector<std::string> script_hashes;                    // global, for every HTML page
-  std::vector<std::string> style_hashes;                     // global, for every HTML page
+  std::span<const PageEntry> entries;                           // table order
+  std::vector<std::string> script_hashes;                       // global, for every HTML page
+  std::vector<std::string> style_hashes;                        // global, for every HTML page
   std::map<std::string, std::vector<std::string>> page_hashes;  // inline script hashes per page
 
   // The served (decompressed) bytes of the entry with exactly this path.
@@ -86,9 +89,9 @@ struct PageTable {
 
 // Command permissions, resolved at build time.
 struct Grant {
-  bool local = true;                          // only pages of the local application origin
-  std::vector<std::string> remote_patterns;   // remote address patterns (none here)
-  std::vector<std::string> window_patterns;   // window labels ("*" matches any run of characters)
+  bool local = true;                         // only pages of the local application origin
+  std::vector<std::string> remote_patterns;  // remote address patterns (none here)
+  std::vector<std::string> window_patterns;  // window labels ("*" matches any run of characters)
   std::vector<std::string> webview_patterns;
 };
 

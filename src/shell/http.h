@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct ClientSettings {
   std::chrono::milliseconds connect_timeout{8000};
   std::chrono::milliseconds total_timeout{60000};
   bool https_only = true;
+  // Trust the operating system's certificate store (OpenSSL's default locations) instead of the
+  // root set compiled into the program.
+  bool system_roots = false;
 };
 
 struct Request {
@@ -31,6 +35,12 @@ struct Request {
   std::string body;
 };
 
+// Limits of one request in place of the client's.
+struct RequestLimits {
+  std::optional<std::chrono::milliseconds> total_timeout;  // zero: no total limit
+  std::chrono::seconds stall_timeout{0};  // fails when no byte arrives for this long; zero: no such limit
+};
+
 class Response {
  public:
   Response(Response&&) noexcept;
@@ -38,6 +48,8 @@ class Response {
   ~Response();  // drops the unread remainder of the body and closes the transfer
 
   int status() const;
+  // The body's size as the answer head announced it, when it did.
+  std::optional<uint64_t> content_length() const;
   // The next piece of the body: a chunk, std::nullopt at its end, or an error when reading fails
   // (the total time-out included). Trailers are skipped.
   Result<std::optional<std::string>> next_chunk();
@@ -56,7 +68,8 @@ class Client {
 
   // Sends the request and waits for the answer head. Any other scheme than https fails before a
   // connection is made. Safe to call from many threads at once.
-  Result<Response> send(const Request& request) const;
+  Result<Response> send(const Request& request) const { return send(request, RequestLimits{}); }
+  Result<Response> send(const Request& request, const RequestLimits& limits) const;
 
   struct Shared;
 

@@ -31,6 +31,10 @@ CURLcode install_roots(CURL*, void* ssl_ctx, void* roots) noexcept {
   return static_cast<const detail::RootStore*>(roots)->install(ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
 }
 
+CURLcode install_system_roots(CURL*, void* ssl_ctx, void*) noexcept {
+  return detail::install_default_roots(ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+}
+
 bool is_token(std::string_view text) {
   if (text.empty()) return false;
   return std::all_of(text.begin(), text.end(), [](unsigned char c) {
@@ -101,11 +105,13 @@ Result<Client> Client::create(ClientSettings settings) {
     return std::move(headers).take_error();
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
     return fail("time-outs must be positive");
-  auto roots = detail::RootStore::parse(root_certificates());
-  if (!roots) return std::move(roots).take_error();
   auto shared = std::make_shared<Shared>();
+  if (!settings.system_roots) {
+    auto roots = detail::RootStore::parse(root_certificates());
+    if (!roots) return std::move(roots).take_error();
+    shared->roots = std::move(*roots);
+  }
   shared->settings = std::move(settings);
-  shared->roots = std::move(*roots);
   shared->share.reset(curl_share_init());
   if (!shared->share) return fail("out of memory");
   CURLSH* share = shared->share.get();
@@ -118,7 +124,7 @@ Result<Client> Client::create(ClientSettings settings) {
   return Client(std::move(shared));
 }
 
-Result<Response> Client::send(const Request& request) const {
+Result<Response> Client::send(const Request& request, const RequestLimits& limits) const {
   const ClientSettings& settings = shared_->settings;
   const std::string scheme = scheme_of(request.url);
   if (scheme != "https" && (settings.https_only || scheme != "http"))
@@ -165,13 +171,23 @@ Result<Response> Client::send(const Request& request) const {
   opt(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_start));
   opt(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t));
   opt(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, left(settings.connect_timeout)));
-  opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, left(settings.total_timeout)));
-  // Only the compiled-in roots: no CA file or directory is loaded, and every TLS context gets the one
-  // store parsed from the compiled-in set in place of whatever it holds.
+  // A total limit of zero given for this request means none at all.
+  const auto total = limits.total_timeout.value_or(settings.total_timeout);
+  opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, total.count() == 0 ? 0L : left(total)));
+  if (limits.stall_timeout.count() > 0) {
+    opt(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    opt(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count())));
+  }
+  // No CA file or directory is loaded: every TLS context gets either the one store parsed from the
+  // compiled-in set or the operating system's store in place of whatever it holds.
   opt(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
   opt(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
-  opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
-  opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, shared_->roots.get()));
+  if (settings.system_roots) {
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_system_roots));
+  } else {
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, shared_->roots.get()));
+  }
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   opt(curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.get()));

@@ -45,4 +45,12 @@ bool RootStore::install(void* ssl_ctx) const {
   return true;
 }
 
+bool install_default_roots(void* ssl_ctx) {
+  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  X509_STORE* store = X509_STORE_new();
+  if (store == nullptr) return false;
+  SSL_CTX_set_cert_store(ctx, store);  // takes the store and drops whatever the context held
+  return SSL_CTX_set_default_verify_paths(ctx) == 1;
+}
+
 }  // namespace shell::http::detail

@@ -25,4 +25,8 @@ class RootStore {
   void* store_;  // X509_STORE*
 };
 
+// Makes the operating system's certificate store (OpenSSL's default file and directory) the set of
+// roots of an OpenSSL context.
+bool install_default_roots(void* ssl_ctx);
+
 }  // namespace shell::http::detail

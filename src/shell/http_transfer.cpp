@@ -207,6 +207,16 @@ Response::~Response() = default;
 
 int Response::status() const { return transfer_ ? transfer_->status : 0; }
 
+std::optional<uint64_t> Response::content_length() const {
+  curl_off_t length = -1;
+  if (!transfer_ ||
+      curl_easy_getinfo(transfer_->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+      length < 0) {
+    return std::nullopt;
+  }
+  return static_cast<uint64_t>(length);
+}
+
 Result<std::optional<std::string>> Response::next_chunk() {
   if (!transfer_) return fail("the answer was moved away");
   return transfer_->next_chunk();

@@ -31,7 +31,8 @@ bool valid_identifiers(std::string_view text, bool pre_release) {
   size_t start = 0;
   while (true) {
     size_t dot = text.find('.', start);
-    std::string_view ident = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    std::string_view ident =
+        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (ident.empty()) return false;
     bool numeric = true;
     for (char c : ident) {
@@ -70,6 +71,48 @@ Result<SemVer> SemVer::parse(std::string_view text) {
     return invalid();
   }
   return version;
+}
+
+namespace {
+
+bool all_digits(std::string_view text) {
+  for (char c : text)
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+// Pre-release identifiers compared one by one: numeric ones by value and below alphanumeric ones,
+// the others in ASCII order; a shorter list that is a prefix of the longer one comes first.
+int compare_pre_release(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : (a.empty() ? 1 : -1);
+  while (true) {
+    size_t da = a.find('.'), db = b.find('.');
+    std::string_view ia = a.substr(0, da), ib = b.substr(0, db);
+    bool na = all_digits(ia), nb = all_digits(ib);
+    int order = 0;
+    if (na && nb) {
+      order = ia.size() != ib.size() ? (ia.size() < ib.size() ? -1 : 1) : ia.compare(ib);
+    } else if (na != nb) {
+      order = na ? -1 : 1;
+    } else {
+      order = ia.compare(ib);
+    }
+    if (order != 0) return order < 0 ? -1 : 1;
+    if (da == std::string_view::npos || db == std::string_view::npos) {
+      return da == db ? 0 : (da == std::string_view::npos ? -1 : 1);
+    }
+    a = a.substr(da + 1);
+    b = b.substr(db + 1);
+  }
+}
+
+}  // namespace
+
+int compare(const SemVer& a, const SemVer& b) {
+  if (a.major != b.major) return a.major < b.major ? -1 : 1;
+  if (a.minor != b.minor) return a.minor < b.minor ? -1 : 1;
+  if (a.patch != b.patch) return a.patch < b.patch ? -1 : 1;
+  return compare_pre_release(a.pre_release, b.pre_release);
 }
 
 std::string SemVer::to_string() const {

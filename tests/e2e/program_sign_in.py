@@ -1,9 +1,11 @@
 """Sign-in in the system browser and the stored session, on the real program against the fake web
 application: the click on "Entrar pelo navegador" opens the connect page in the stand-in browser, the
-page polls every 4 s, the token lands in the keyring; the next start checks the stored session with its
-cookie; a revoked session brings the sign-in button back and removes the keyring entry. Afterwards the
-token is found in none of the run's output and files."""
+page polls every 4 s, the token lands in the keyring and the workspace opens on "/app" with the session
+cookie; the next start checks the stored session with its cookie and opens the workspace the same way,
+without a sign-in; a revoked session brings the sign-in button back and removes the keyring entry.
+Afterwards the token is found in none of the run's output and files."""
 import os
+import re
 import sys
 import time
 
@@ -27,7 +29,23 @@ def next_request(web, path, after, timeout=e2e.WAIT):
     return web.wait_for_request(lambda r: r["path"] == path and r["number"] > after, timeout)
 
 
-def stop(program):
+def expect_workspace(program, web, command, token, after):
+    """`command` answered "connected", and the workspace loaded "/app", whose request (the first one after
+    request number `after`) carried exactly one cookie: the session's."""
+    program.find(r'^ANSWER control ' + command + r' 200 "connected"$')
+    program.find(r"^LOAD workspace finished " + re.escape(web.url("/app")) + "$")
+    app = web.wait_for_request(lambda r: r["path"] == "/app" and r["method"] == "GET" and r["number"] > after)
+    cookies = [value for name, value in app["header_list"] if name.lower() == "cookie"]
+    e2e.check(cookies == ["murel_session=" + token], f"cookie headers of /app: {len(cookies)}")
+    e2e.check(app["cookies"] == {"murel_session": token}, f"cookies of /app: {sorted(app['cookies'])}")
+
+
+def stop(program, workspace=False):
+    """Closes the program's windows: the workspace first (its page has nothing unsaved and lets it go),
+    which brings the control window back, then the control window, which ends the program."""
+    if workspace:
+        e2e.wm_delete(e2e.find_window(program.pid, "Murel"))  # the control window is hidden meanwhile
+        program.find(r"^DESTROYED workspace$")
     e2e.wm_delete(e2e.find_window(program.pid, "Murel"))
     e2e.check(program.wait() == 0, "exit status")
 
@@ -63,19 +81,21 @@ def case(session):
         token = web.session_tokens()[-1]
         e2e.check(keyring.lookup(env, web.origin) == token, "the keyring holds another secret")
         e2e.check(token not in start["body"], "start body")
-        time.sleep(1)
-        stop(program)
+        expect_workspace(program, web, "login_poll", token, start["number"])
+        stop(program, workspace=True)
 
-        # The next start checks the stored session with its cookie, without a sign-in.
-        before = len(web.requests())
+        # The next start checks the stored session with its cookie and opens the workspace, without a
+        # sign-in.
+        before = web.requests()[-1]["number"]
         program = session.start([sys.argv[1]])
-        check = next_request(web, "/api/session", web.requests()[-1]["number"])
+        check = next_request(web, "/api/session", before)
         e2e.check(check["cookies"] == {"murel_session": token} or check["headers"].get("cookie") ==
                   "murel_session=" + token, f"cookie: {check['headers'].get('cookie')!r}")
         e2e.check("origin" not in check["headers"], "the session check carries no Origin")
-        time.sleep(1)
-        e2e.check(not any(r["path"] == "/api/desktop/start" for r in web.requests()[before:]), "signed in again")
-        stop(program)
+        expect_workspace(program, web, "restore_session", token, check["number"])
+        e2e.check(not any(r["path"] == "/api/desktop/start" for r in web.requests() if r["number"] > before),
+                  "signed in again")
+        stop(program, workspace=True)
 
         # Revoked on the server: the sign-in button comes back and the entry is gone.
         web.switch(revoke=True)

@@ -1,13 +1,13 @@
 """A silent web application: quitting while a poll waits for its answer ends the program at once, and a
 session check that never hears back fails with its text after the client's time-out and keeps the
-stored token."""
+stored token, with which the next start, the server answering again, opens the workspace."""
 import sys
 import time
 
 import e2e
 import keyring
 import webapp
-from program_sign_in import CLICK_SIGN_IN, next_request, stop
+from program_sign_in import CLICK_SIGN_IN, expect_workspace, next_request, stop
 
 
 def case(session):
@@ -35,6 +35,12 @@ def case(session):
         e2e.check(keyring.lookup(env, web.origin) == token, "the stored token was not kept")
         e2e.check(sum(1 for r in web.requests() if r["path"] == "/api/session") == 1, "the check was repeated")
         stop(program)
+
+        web.switch(silence=[])
+        program = session.start([sys.argv[1]])
+        check = next_request(web, "/api/session", web.requests()[-1]["number"])
+        expect_workspace(program, web, "restore_session", token, check["number"])
+        stop(program, workspace=True)
 
 
 if __name__ == "__main__":

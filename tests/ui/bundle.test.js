@@ -26,6 +26,7 @@ test("the bundled page starts up over the IPC endpoint and shows notices", { ski
     "plugin:event|listen": 5,
     app_info: { version: "0.3.1", environment: "Murel", updater_ready: true, acceptance_test: false },
     restore_session: "login",
+    "plugin:updater|check": null,
   };
   const invoked = [];
   window.fetch = async (url, init) => {
@@ -44,11 +45,14 @@ test("the bundled page starts up over the IPC endpoint and shows notices", { ski
     await settle();
   }
   const text = (id) => window.document.getElementById(id).textContent;
-  assert.deepEqual(invoked, ["plugin:event|listen", "app_info", "restore_session"]);
+  assert.deepEqual(invoked, ["plugin:event|listen", "app_info", "restore_session", "plugin:updater|check"]);
+  assert.equal(text("update-status"), "Você está usando a versão mais recente.");
   assert.equal(text("status"), "Entre na sua conta pelo navegador para abrir a Murel.");
   assert.equal(text("version"), "Murel 0.3.1");
   assert.equal(window.document.getElementById("login").hidden, false);
 
   window.__shellDispatch({ event: "workspace-access", payload: "Abra links externos no navegador." });
   assert.equal(text("error"), "Abra links externos no navegador.");
+  // Stops the page's timers (the periodic update check), which would keep the test process alive.
+  window.close();
 });

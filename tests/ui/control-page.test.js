@@ -158,7 +158,9 @@ describe("connection display", () => {
   ];
   for (const [name, how, value, display, error] of outcomes) {
     test(`restore_session answering ${name}`, async () => {
-      const page = await startedPage();
+      // Without an update client the start-up's update check changes nothing, so the line keeps
+      // what the session check left there (a check would clear it first).
+      const page = await startedPage({ info: { ...APP_INFO, updater_ready: false } });
       await page.commands[how]("restore_session", value);
       await page.startup;
       assert.deepEqual(page.display(), display);

@@ -159,3 +159,35 @@ describe("UpdateFlow", () => {
     assert.equal(updateFlow.state, "installing");
   });
 });
+
+describe("update client over the IPC", () => {
+  test("a download's progress arrives through the channel the shell names, which the page cannot replace", async () => {
+    const { window, requests, shell } = shellWindow((url) => {
+      if (url.endsWith("check")) return { status: 200, body: '{"rid":3,"version":"0.4.0","currentVersion":"0.3.1"}' };
+      return { status: 200, body: "4" };
+    });
+    const update = await shell.updater.check({ timeout: 25000 });
+    assert.equal(update.version, "0.4.0");
+    const notices = [];
+    const downloaded = update.download((notice) => notices.push(notice));
+    const body = JSON.parse(requests.at(-1).init.body);
+    assert.deepEqual(body, { rid: 3, onEvent: "__CHANNEL__:1" });
+    window.eval(`window.__shellChannel(1, {"event":"Started","data":{"contentLength":9}});`);
+    window.eval(`window.__shellChannel(2, {"event":"Progress","data":{"chunkLength":9}});`);
+    window.eval(`window.__shellChannel(1, {"event":"Finished"});`);
+    window.eval(`window.__shellChannel(1, {"event":"Progress","data":{"chunkLength":1}});`);
+    await downloaded;
+    assert.deepEqual(JSON.parse(JSON.stringify(notices)), [{ event: "Started", data: { contentLength: 9 } }, { event: "Finished" }]);
+    assert.throws(() => window.eval('"use strict"; window.__shellChannel = function () {};'), window.TypeError);
+
+    await update.install();
+    assert.deepEqual(JSON.parse(requests.at(-1).init.body), { updateRid: 3, bytesRid: 4 });
+    await shell.restart();
+    assert.equal(requests.at(-1).url, "ipc://localhost/plugin%3Aprocess%7Crestart");
+  });
+
+  test("no newer release answers nothing", async () => {
+    const { shell } = shellWindow(() => ({ status: 200, body: "null" }));
+    assert.equal(await shell.updater.check({ timeout: 25000 }), undefined);
+  });
+});

@@ -1,14 +1,15 @@
 // The control page: connection status, browser sign-in, the connected-applications page, the
 // workspace notices and the buttons of the update flow.
 import { UpdateFlow } from "../update-flow/index.js";
-import { POLL_INTERVAL_MS, TEXTS } from "./texts.js";
+import { CHECK_INTERVAL_MS, CHECK_TIMEOUT_MS, POLL_INTERVAL_MS, TEXTS } from "./texts.js";
 
 // Dependencies are passed in so the page logic runs the same against the shell and in tests:
-// `invoke(cmd)` and `listen(event, handler)` are the shell's; `restart()` restarts the process;
-// `setTimeout` paces the sign-in polls; `updates()` runs the update check.
-export function createControl({ document, window, invoke, listen, restart, setTimeout, updates }) {
+// `invoke(cmd)` and `listen(event, handler)` are the shell's; `updater.check()` is the update client;
+// `restart()` restarts the process; `setTimeout` paces the sign-in polls and `setInterval` the
+// periodic update check.
+export function createControl({ document, window, invoke, listen, updater, restart, setTimeout, setInterval }) {
   const schedule = setTimeout ?? window.setTimeout.bind(window);
-  const checkForUpdates = updates ?? (async () => {});
+  const every = setInterval ?? window.setInterval.bind(window);
 
   const page = {
     authBusy: false,
@@ -91,6 +92,71 @@ export function createControl({ document, window, invoke, listen, restart, setTi
     }
   }
 
+  function updateStatus(text) {
+    el("update-status").textContent = text;
+  }
+
+  function updaterReady() {
+    return Boolean(page.info?.updater_ready);
+  }
+
+  // The update check: at most one runs, and none once an update is ready or installing.
+  async function updates() {
+    if (page.checking || !updaterReady() || page.flow.state !== "idle") {
+      return;
+    }
+    page.checking = true;
+    el("check").disabled = true;
+    error();
+    updateStatus(TEXTS.searching);
+    try {
+      const found = await updater.check({ timeout: CHECK_TIMEOUT_MS });
+      if (!found) {
+        updateStatus(TEXTS.latest);
+      } else {
+        if (page.update) {
+          await page.update.close();
+        }
+        page.update = found;
+        updateStatus(TEXTS.downloading(found.version));
+        const progress = el("progress");
+        progress.hidden = false;
+        let received = 0;
+        let total = 0;
+        await found.download((notice) => {
+          if (notice?.event === "Started") {
+            total = notice.data?.contentLength || 0;
+            received = 0;
+          } else if (notice?.event === "Progress") {
+            received += notice.data?.chunkLength ?? 0;
+          }
+          if (total !== 0) {
+            progress.max = total;
+            progress.value = received;
+          }
+        });
+        progress.hidden = true;
+        page.flow.ready();
+        el("later").hidden = false;
+        updateStatus(TEXTS.ready(found.version));
+        await invoke("announce_update");
+      }
+    } catch (failure) {
+      el("progress").hidden = true;
+      error(failure);
+      updateStatus(TEXTS.prepareFailed);
+    } finally {
+      page.checking = false;
+      el("check").disabled = !updaterReady() || page.flow.state !== "idle";
+    }
+  }
+
+  function tick() {
+    if (updaterReady() && !page.checking && page.flow.state === "idle") {
+      updates();
+    }
+  }
+
   // What the update flow's state shows: it disables, never shows or hides, the session buttons.
   function display(state) {
     const installing = state === "installing";
@@ -100,9 +166,9 @@ export function createControl({ document, window, invoke, listen, restart, setTi
     for (const id of ["login", "continue", "retry"]) {
       el(id).disabled = installing;
     }
-    el("check").disabled = installing || state === "ready" || !page.info?.updater_ready;
+    el("check").disabled = installing || state === "ready" || !updaterReady();
     if (installing) {
-      el("update-status").textContent = TEXTS.installing;
+      updateStatus(TEXTS.installing);
     }
   }
 
@@ -117,7 +183,7 @@ export function createControl({ document, window, invoke, listen, restart, setTi
         // The installation's own failure is the one the user needs to see.
       }
       error(failure);
-      el("update-status").textContent = TEXTS.installFailed;
+      updateStatus(TEXTS.installFailed);
       el("continue").hidden = false;
     }
   }
@@ -144,7 +210,7 @@ export function createControl({ document, window, invoke, listen, restart, setTi
     el("devices").addEventListener("click", () => {
       invoke("open_devices").catch((rejection) => error(rejection));
     });
-    el("check").addEventListener("click", () => checkForUpdates());
+    el("check").addEventListener("click", () => updates());
     el("install").addEventListener("click", () => install());
     el("later").addEventListener("click", () => restore());
     window.addEventListener("focus", () => focused());
@@ -163,10 +229,12 @@ export function createControl({ document, window, invoke, listen, restart, setTi
       el("version").textContent = "Murel " + page.info.version;
       el("environment").textContent = page.info.environment;
       await restore();
+      await updates();
+      every(tick, CHECK_INTERVAL_MS);
     } catch (failure) {
       error(failure);
     }
   }
 
-  return { page, el, error, controls, restore, login, start };
+  return { page, el, error, controls, restore, login, updates, start };
 }

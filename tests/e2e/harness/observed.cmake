@@ -9,3 +9,9 @@ add_executable(observed_program ${CMAKE_CURRENT_LIST_DIR}/observed_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/observing_platform.cpp)
 target_compile_definitions(observed_program PRIVATE ${MUREL_TEST_DEFINITIONS})
 target_link_libraries(observed_program PRIVATE murel shell_gtk shell_roots_test observe_script)
+
+# The same program reporting a newer version: the release that the update cases install.
+add_executable(observed_program_next ${CMAKE_CURRENT_LIST_DIR}/observed_program.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/observing_platform.cpp)
+target_compile_definitions(observed_program_next PRIVATE ${MUREL_TEST_DEFINITIONS} MUREL_APP_VERSION="0.3.2")
+target_link_libraries(observed_program_next PRIVATE murel shell_gtk shell_roots_test observe_script)

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
       .web_origin = MUREL_WEB_ORIGIN,
       .update_endpoint = MUREL_UPDATE_ENDPOINT,
       .update_pubkey = MUREL_UPDATE_PUBKEY,
+#ifdef MUREL_APP_VERSION
+      .app_version = MUREL_APP_VERSION,
+#endif
   };
   // The webviews accept the fake web application's own certificate for its host.
   shell::GtkOptions options;

@@ -6,8 +6,20 @@ export function settle() {
 // Manual timers: nothing fires until the test says so.
 export function manualTimers() {
   const pending = [];
+  const intervals = [];
   return {
     pending,
+    intervals,
+    setInterval(fn, ms) {
+      intervals.push({ fn, ms });
+      return intervals.length;
+    },
+    // Runs every interval timer once, as its period passing would.
+    tick() {
+      for (const { fn } of intervals) {
+        fn();
+      }
+    },
     setTimeout(fn, ms) {
       pending.push({ fn, ms });
       return pending.length;

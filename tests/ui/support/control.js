@@ -4,6 +4,8 @@ import { readFileSync } from "node:fs";
 import { JSDOM } from "jsdom";
 import { createControl } from "../../../ui/control/index.js";
 import { createEvents } from "../../../ui/shell/events.js";
+import { createChannels } from "../../../ui/shell/channel.js";
+import { createUpdater } from "../../../ui/shell/updater.js";
 import { manualTimers, settle } from "./async.js";
 
 export const INDEX_HTML = readFileSync(new URL("../../../ui/index.html", import.meta.url), "utf8");
@@ -40,19 +42,25 @@ function handAnsweredCommands() {
 
 export const APP_INFO = { version: "0.3.1", environment: "Murel", updater_ready: true, acceptance_test: false };
 
-export async function controlPage() {
+// `handUpdater`: the page-side update client over the hand-answered commands; otherwise every check
+// finds no update at once.
+export async function controlPage({ handUpdater = false } = {}) {
   const dom = new JSDOM(INDEX_HTML, { url: "shell://localhost/index.html" });
   const { window } = dom;
   const { document } = window;
   const commands = handAnsweredCommands();
   const events = createEvents(commands.invoke);
   const timers = manualTimers();
+  const channels = createChannels();
+  const updater = handUpdater ? createUpdater(commands.invoke, channels) : { check: async () => undefined };
   const control = createControl({
     document,
     window,
     invoke: commands.invoke,
     listen: events.listen,
     setTimeout: timers.setTimeout,
+    setInterval: timers.setInterval,
+    updater,
     restart: () => commands.invoke("plugin:process|restart"),
   });
   const el = (id) => document.getElementById(id);
@@ -65,6 +73,7 @@ export async function controlPage() {
     control,
     commands,
     timers,
+    channels,
     startup,
     notify(payload) {
       events.dispatch({ event: "workspace-access", payload });
@@ -87,9 +96,9 @@ export async function controlPage() {
 }
 
 // A page whose start-up has reached restore_session.
-export async function startedPage() {
-  const page = await controlPage();
+export async function startedPage(options = {}) {
+  const page = await controlPage(options);
   await page.commands.answer("plugin:event|listen", 1);
-  await page.commands.answer("app_info", APP_INFO);
+  await page.commands.answer("app_info", options.info ?? APP_INFO);
   return page;
 }

@@ -43,9 +43,11 @@ TEST(Context, CarriesIdentityPolicyAndUpdateSection) {
   EXPECT_EQ(context.config.frontend_dist, "../dist");
 
   ASSERT_EQ(context.config.plugins.size(), 1u);
-  EXPECT_EQ(context.config.plugins.at("updater").dump(),
-            R"({"endpoints":["https://updates.murel-financas.example.com/stable/{{target}}/{{arch}}/latest.json"],)"
-            R"("pubkey":"dGVzdCBrZXk=","windows":{"installMode":"passive"}})");
+  EXPECT_EQ(
+      context.config.plugins.at("updater").dump(),
+      R"({"endpoints":["https://updates.murel-financas.example.com/stable/{{target}}/{{arch}}/latest.json"],)"
+      R"("pubkey":")" +
+          std::string(test::kUpdatePubkey) + R"(","windows":{"installMode":"passive"}})");
 }
 
 TEST(Context, PackageVersionIsParsedAsSemanticVersion) {

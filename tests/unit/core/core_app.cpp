@@ -15,7 +15,8 @@ Settings test_settings() {
   return Settings{
       .web_origin = kOrigin,
       .update_endpoint = "https://updates.murel-financas.example.com/stable/{{target}}/{{arch}}/latest.json",
-      .update_pubkey = "dGVzdCBrZXk=",
+      // A real key file's Base64 text: the set-up hook's update client refuses anything else.
+      .update_pubkey = kUpdatePubkey,
   };
 }
 

@@ -12,6 +12,10 @@
 namespace murel::test {
 
 inline constexpr char kOrigin[] = "https://workspaces.murel-financas.example.com";
+// The Base64 text of a minisign public-key file.
+inline constexpr char kUpdatePubkey[] =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOEFGMjZBNzY2OTZFQzE5QQpSV1Nhd1c1cGRtcnlp"
+    "dDN4alBWRjN2RGFETTRGcDlLNi9rUWhPaFEvZWVNNnhnZ0ZDK3lmSWh6MQo=";
 inline constexpr char kControlPage[] = "shell://localhost/index.html";
 inline constexpr char kBlankPage[] = "shell://localhost/blank.html";
 

@@ -128,13 +128,33 @@ TEST_F(PollTest, CredentialStoreFailuresEndTheSignIn) {
   EXPECT_EQ(stored_token(), std::nullopt);
 }
 
-TEST_F(PollTest, ATokenIsStoredBeforeTheWorkspaceAndKeptWhenTheWindowCannotOpen) {
+TEST_F(PollTest, ATokenIsStoredTheWorkspaceOpensAndTheSignInIsUsedUp) {
   api.answer("/api/desktop/exchange", exchange_answer({{"session_token", kToken}}));
-  core.control.fail_window_creation();
-  EXPECT_EQ(invoke("login_poll"), "Não foi possível abrir a janela da Murel.");
+  EXPECT_EQ(invoke("login_poll"), kConnected);
   EXPECT_EQ(stored_token(), kToken);
+  expect_workspace_open_for(kToken);
+
   EXPECT_EQ(invoke("login_poll"), kNothingPending);
   EXPECT_EQ(exchanges(), 1u);
+  EXPECT_EQ(core.control.windows().size(), 2u);
+}
+
+TEST(SessionPoll, TheTokenIsKeptAndTheWorkspaceTextAnsweredWhenTheWindowCannotOpen) {
+  for (const WorkspaceRefusal& refusal : workspace_refusals()) {
+    SCOPED_TRACE(refusal.name);
+    FakeApi api;
+    auto core = test::start_core_app({.settings = settings_for(api.origin())});
+    auto invoke = [&](const char* command) { return outcome(core.control.invoke("control", command)); };
+    api.answer("/api/desktop/exchange", exchange_answer({{"session_token", kToken}}));
+    ASSERT_EQ(invoke("login_start"), "null");
+    refusal.arrange(core);
+
+    EXPECT_EQ(invoke("login_poll"), refusal.text);
+    EXPECT_EQ(core.control.credentials().secret(kCredentialService, api.origin()), kToken);
+    EXPECT_FALSE(core.handle().find_webview_window("workspace"));
+    EXPECT_EQ(invoke("login_poll"), kNothingPending);
+    EXPECT_EQ(api.requests_to("/api/desktop/exchange").size(), 1u);
+  }
 }
 
 TEST_F(PollTest, AStoredTokenIsReplaced) {

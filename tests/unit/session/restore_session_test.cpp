@@ -34,11 +34,36 @@ TEST_F(RestoreTest, TheSessionCheckCarriesOnlyTheCookieOfItsOwn) {
   EXPECT_TRUE(sent[0].body.empty());
 }
 
-TEST_F(RestoreTest, AConfirmedSessionWhoseWindowCannotOpenKeepsTheToken) {
+TEST_F(RestoreTest, AConfirmedSessionOpensTheWorkspaceAndAnOpenOneIsOnlyBroughtForward) {
   store_token(kToken);
-  core.control.fail_window_creation();
-  EXPECT_EQ(invoke("restore_session"), "Não foi possível abrir a janela da Murel.");
+  EXPECT_EQ(invoke("restore_session"), kConnected);
+  expect_workspace_open_for(kToken);
   EXPECT_EQ(stored_token(), kToken);
+
+  auto before = *core.control.window("workspace");
+  EXPECT_EQ(invoke("restore_session"), kConnected);
+  auto after = *core.control.window("workspace");
+  EXPECT_EQ(core.control.windows().size(), 2u);
+  EXPECT_EQ(after.log, before.log);  // no second cookie, no navigation
+  std::vector<std::string> ops = before.ops;
+  ops.insert(ops.end(), {"show", "focus"});
+  EXPECT_EQ(after.ops, ops);
+  EXPECT_EQ(api.requests_to("/api/session").size(), 2u);
+  EXPECT_EQ(stored_token(), kToken);
+}
+
+TEST(SessionRestore, AConfirmedSessionWhoseWindowCannotOpenKeepsTheTokenAndAnswersTheWorkspaceText) {
+  for (const WorkspaceRefusal& refusal : workspace_refusals()) {
+    SCOPED_TRACE(refusal.name);
+    FakeApi api;
+    auto core = test::start_core_app({.settings = settings_for(api.origin())});
+    core.control.credentials().put(kCredentialService, api.origin(), kToken);
+    refusal.arrange(core);
+
+    EXPECT_EQ(outcome(core.control.invoke("control", "restore_session")), refusal.text);
+    EXPECT_EQ(core.control.credentials().secret(kCredentialService, api.origin()), kToken);
+    EXPECT_FALSE(core.handle().find_webview_window("workspace"));
+  }
 }
 
 struct KeptCase {
