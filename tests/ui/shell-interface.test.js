@@ -170,7 +170,7 @@ describe("update client over the IPC", () => {
     assert.equal(update.version, "0.4.0");
     const notices = [];
     const downloaded = update.download((notice) => notices.push(notice));
-    const body = JSON.parse(requests.at(-1).init.body);
+    const body = JSON.parse(decodeURIComponent(requests.at(-1).init.headers["Shell-Arguments"]));
     assert.deepEqual(body, { rid: 3, onEvent: "__CHANNEL__:1" });
     window.eval(`window.__shellChannel(1, {"event":"Started","data":{"contentLength":9}});`);
     window.eval(`window.__shellChannel(2, {"event":"Progress","data":{"chunkLength":9}});`);
@@ -181,7 +181,7 @@ describe("update client over the IPC", () => {
     assert.throws(() => window.eval('"use strict"; window.__shellChannel = function () {};'), window.TypeError);
 
     await update.install();
-    assert.deepEqual(JSON.parse(requests.at(-1).init.body), { updateRid: 3, bytesRid: 4 });
+    assert.deepEqual(JSON.parse(decodeURIComponent(requests.at(-1).init.headers["Shell-Arguments"])), { updateRid: 3, bytesRid: 4 });
     await shell.restart();
     assert.equal(requests.at(-1).url, "ipc://localhost/plugin%3Aprocess%7Crestart");
   });
