@@ -44,13 +44,10 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void ipc(WebKitURISchemeRequest* request, gpointer) {
-  std::string body;
-  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
-    char buffer[4096];
-    gssize n;
-    while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0)
-      body.append(buffer, n);
-    g_object_unref(stream);
+  // The arguments travel in a header, as the shell's pages send them; taken, as the shell takes them.
+  std::string arguments;
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    if (const char* value = soup_message_headers_get_one(headers, "Shell-Arguments")) arguments = value;
   }
   std::string path = webkit_uri_scheme_request_get_path(request);
   constexpr std::string_view kObserve = "/__observe/";

@@ -48,6 +48,22 @@ def pss_kib(pid):
     return total
 
 
+APP_ID = "org.murel.desktop"
+
+
+def wait_for_name_released(limit=5.0):
+    """The program owns its identifier on the session bus, one process at a time: the next round starts
+    only once the bus has seen the killed one go, or it would hand over to it and end at once."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                              "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", APP_ID],
+                             capture_output=True, text=True).stdout
+        if "false" in out or not out:
+            return
+        time.sleep(0.02)
+
+
 def one_run(argv, ready=lambda line: line.startswith("PAGE control") and LOAD in line, stdin_text=None,
             settle=0.0):
     """(seconds from exec to the first output line for which `ready` holds, PSS in KiB `settle` seconds
@@ -74,6 +90,7 @@ def one_run(argv, ready=lambda line: line.startswith("PAGE control") and LOAD in
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
+        wait_for_name_released()
         shutil.rmtree(root, ignore_errors=True)
 
 

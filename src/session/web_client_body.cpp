@@ -11,15 +11,18 @@ shell::Status ApiBody::append(std::string_view chunk) {
 
 shell::Result<shell::Json> ApiBody::judge(int status) const {
   // The order of the checks matters: a body that is not JSON fails as such whatever the status.
-  shell::Json value = shell::Json::parse(buffer_, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return shell::fail(std::string(kApiNotJson));
+  // Exactly one value and nothing else: no byte-order mark before it, no NUL or other text after it,
+  // and no nesting deep enough to endanger the callers that copy it.
+  std::optional<shell::Json> parsed = shell::read_json(buffer_);
+  if (!parsed) return shell::fail(std::string(kApiNotJson));
+  shell::Json& value = *parsed;
   if (status < 200 || status > 299) return shell::fail(std::string(kApiRefused));
   if (value.is_object()) {
     auto ok = value.find("ok");
     if (ok != value.end() && ok->is_boolean() && !ok->get<bool>())
       return shell::fail(std::string(kApiRefused));
   }
-  return value;
+  return std::move(value);
 }
 
 }  // namespace murel

@@ -29,12 +29,14 @@
 
 namespace shell {
 
-// The shell's own name, and the two forms of its local application origin.
+// The shell's own name, and its local application origin: the custom scheme with the host "localhost".
+// The shell's local host name is reserved for a back end that answers "http://shell.localhost" itself;
+// none of the shell's back ends does, so that form is never local.
 inline constexpr std::string_view kShellName = "shell";
 inline constexpr std::string_view kLocalScheme = "shell";  // shell://localhost/...
 inline constexpr std::string_view kLocalHost = "localhost";
-inline constexpr std::string_view kLocalHttpHost = "shell.localhost";  // http://shell.localhost/...
-// Whether scheme and host (as a parsed URL gives them) name the local application origin.
+inline constexpr std::string_view kLocalHttpHost = "shell.localhost";
+// Whether scheme and host (as a parsed URL gives them) name the local application origin as served.
 bool is_local_origin(std::string_view scheme, std::string_view host);
 // The shell's own version.
 inline constexpr std::string_view kShellVersion = "0.1.0";

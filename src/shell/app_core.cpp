@@ -7,6 +7,7 @@
 
 #include "shell/local_pages.h"
 #include "shell/main_thread.h"
+#include "shell/url.h"
 
 namespace shell {
 namespace {
@@ -28,6 +29,8 @@ std::string window_start_url(const std::string& url) {
   while (!path.empty() && path.front() == '/') path.erase(0, 1);
   return std::string(kLocalScheme) + "://" + std::string(kLocalHost) + "/" + path;
 }
+
+bool names_local_page(const Url& url) { return url.has_host() && is_local_origin(url.scheme(), url.host()); }
 
 void fatal_start(Platform& platform, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -260,6 +263,36 @@ void AppCore::window_event(const std::string& label, WindowEvent::Kind kind) {
 
 LocalResponse AppCore::serve_local(const std::string& path) {
   return serve_local_page(context_.pages, context_.config.security.csp, path);
+}
+
+// A window of the application's configuration that starts on a local page is the application's own
+// window: it stays on the shell's pages, whatever hooks it has.
+bool AppCore::keeps_to_local_pages(std::string_view label) const {
+  for (const WindowConfig& config : context_.config.windows) {
+    if (config.label != label) continue;
+    auto start = Url::parse(window_start_url(config.url));
+    return start && names_local_page(*start);
+  }
+  return false;
+}
+
+bool AppCore::leaves_local_pages(std::string_view label, const Url& url) {
+  if (!keeps_to_local_pages(label) || names_local_page(url)) return false;
+  // An https address is the user's way out: it opens in the system browser instead.
+  if (url.scheme() == "https") (void)platform_->open_uri(url.href());
+  return true;
+}
+
+// The application runs once: a second start brings its main window (the first one it was configured
+// with) forward instead, as if the user had gone back to the running program.
+void AppCore::started_again() {
+  if (context_.config.windows.empty()) return;
+  auto window = find_window(context_.config.windows.front().label);
+  if (!window) return;
+  Window main(window);
+  (void)main.show();
+  (void)main.unminimize();
+  (void)main.focus();
 }
 
 void AppCore::menu_activated(const std::string& id) {

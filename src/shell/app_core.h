@@ -16,6 +16,7 @@
 #include "shell/event_registry.h"
 #include "shell/platform.h"
 #include "shell/resource_table.h"
+#include "shell/url.h"
 #include "shell/worker_pool.h"
 
 namespace shell {
@@ -59,6 +60,8 @@ Status post_script(const std::shared_ptr<Window::Impl>& window, std::string scri
 std::string not_found_text(std::string_view command);
 std::string not_allowed_text(std::string_view command);
 std::string missing_argument_text(std::string_view command, std::string_view argument);
+std::string invalid_arguments_text(std::string_view command);
+std::string too_large_text(std::string_view command);
 
 // The shell's core plug-ins (event, app, resources).
 Plugin event_plugin();
@@ -112,9 +115,14 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
                          bool success) override;
   MediaAnswer media_requested(const std::string& label, MediaKind kind) override;
   void page_load(const std::string& label, const std::string& url, PageLoad load) override;
+  void started_again() override;
 
  private:
   void route(Invocation& invocation, const IpcRequest& request);
+  bool keeps_to_local_pages(std::string_view label) const;
+  // Whether a navigation of the window to `url` must not happen because the window keeps to the local
+  // pages; an https address is then handed to the system browser.
+  bool leaves_local_pages(std::string_view label, const Url& url);
   void deliver_window_event(const std::shared_ptr<Window::Impl>& window, WindowEvent& event);
 
   // Declared first so that it goes last: windows and closures it queued are released before it.

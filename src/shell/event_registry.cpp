@@ -4,10 +4,13 @@
 
 namespace shell {
 
-uint32_t EventRegistry::listen(const std::string& label, const std::string& event) {
+std::optional<uint32_t> EventRegistry::listen(const std::string& label, const std::string& event) {
   std::lock_guard lock(mutex_);
+  auto& listeners = by_label_[label];
+  if (listeners.size() >= kListenerLimit) return std::nullopt;
   uint32_t id = next_id_++;
-  by_label_[label].push_back(Listener{id, event});
+  if (next_id_ == 0) next_id_ = 1;  // 0 is never an id
+  listeners.push_back(Listener{id, event});
   return id;
 }
 
@@ -27,14 +30,16 @@ bool EventRegistry::has_listener(std::string_view label, std::string_view event)
   std::lock_guard lock(mutex_);
   auto it = by_label_.find(label);
   if (it == by_label_.end()) return false;
-  return std::any_of(it->second.begin(), it->second.end(), [&](const Listener& l) { return l.event == event; });
+  return std::any_of(it->second.begin(), it->second.end(),
+                     [&](const Listener& l) { return l.event == event; });
 }
 
 std::vector<std::string> EventRegistry::listening(std::string_view event) const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> labels;
   for (const auto& [label, listeners] : by_label_) {
-    if (std::any_of(listeners.begin(), listeners.end(), [&](const Listener& l) { return l.event == event; })) {
+    if (std::any_of(listeners.begin(), listeners.end(),
+                    [&](const Listener& l) { return l.event == event; })) {
       labels.push_back(label);
     }
   }
@@ -51,13 +56,16 @@ void EventRegistry::clear() {
   by_label_.clear();
 }
 
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string dispatch_script(std::string_view event, const Json& payload) {
   OrderedJson message;
   message["event"] = std::string(event);
   message["payload"] = payload;
-  return "window.__shellDispatch(" + message.dump(-1, ' ', false, OrderedJson::error_handler_t::replace) + ");";
+  return "window.__shellDispatch(" + message.dump(-1, ' ', false, OrderedJson::error_handler_t::replace) +
+         ");";
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,12 @@ namespace shell {
 
 class EventRegistry {
  public:
-  // Registers a listener of `event` in the webview `label`; returns its id.
-  uint32_t listen(const std::string& label, const std::string& event);
+  // How many listeners one webview may hold at once: a page cannot grow the registry without bound.
+  static constexpr size_t kListenerLimit = 1024;
+
+  // Registers a listener of `event` in the webview `label`; returns its id, or nothing when the webview
+  // holds kListenerLimit listeners already.
+  std::optional<uint32_t> listen(const std::string& label, const std::string& event);
   // Removes the listener with this id; false when the webview has none such.
   bool unlisten(const std::string& label, const std::string& event, uint32_t id);
   bool has_listener(std::string_view label, std::string_view event) const;

@@ -3,10 +3,20 @@
 
 namespace shell {
 
-std::string not_found_text(std::string_view command) { return "Command " + std::string(command) + " not found"; }
+std::string not_found_text(std::string_view command) {
+  return "Command " + std::string(command) + " not found";
+}
 
 std::string not_allowed_text(std::string_view command) {
   return "Command " + std::string(command) + " not allowed by ACL";
+}
+
+std::string invalid_arguments_text(std::string_view command) {
+  return "Command " + std::string(command) + " has invalid arguments";
+}
+
+std::string too_large_text(std::string_view command) {
+  return "Command " + std::string(command) + " has arguments beyond the size limit";
 }
 
 std::string missing_argument_text(std::string_view command, std::string_view argument) {

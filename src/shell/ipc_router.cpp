@@ -33,11 +33,16 @@ void AppCore::ipc(IpcRequest request, IpcResponder respond) {
   impl->respond = std::move(respond);
   Invocation invocation(impl);
   try {
-    impl->args = request.body.empty() ? Json::object()
-                                      : Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
-    if (impl->args.is_discarded()) {
-      invocation.reject("Command " + request.command + " has invalid arguments");
-      return;
+    using Fault = IpcRequest::BodyFault;
+    if (request.body_fault == Fault::too_large) return invocation.reject(too_large_text(request.command));
+    if (request.body_fault == Fault::malformed)
+      return invocation.reject(invalid_arguments_text(request.command));
+    if (request.body.empty()) {
+      impl->args = Json::object();
+    } else if (auto args = read_json(request.body)) {
+      impl->args = std::move(*args);
+    } else {
+      return invocation.reject(invalid_arguments_text(request.command));
     }
     route(invocation, request);
   } catch (const std::exception&) {
@@ -60,8 +65,9 @@ void AppCore::route(Invocation& invocation, const IpcRequest& request) {
     }
     std::string_view key = std::string_view(command).substr(kPluginPrefix.size());
     size_t bar = key.find('|');
-    auto handler = bar == std::string_view::npos ? nullptr
-                                                 : find_plugin_command(key.substr(0, bar), key.substr(bar + 1));
+    auto handler = bar == std::string_view::npos
+                       ? nullptr
+                       : find_plugin_command(key.substr(0, bar), key.substr(bar + 1));
     if (!handler) {
       invocation.reject_not_found();
       return;

@@ -23,18 +23,23 @@ struct LocalResponse {
   std::string body;
 };
 
-// A request to the IPC endpoint "ipc://localhost/<command>" (POST, JSON body).
+// A request to the IPC endpoint "ipc://localhost/<command>" (POST; the arguments as JSON text).
 struct IpcRequest {
   std::string webview_label;            // the label of the webview that sent it (empty when unknown)
   std::optional<std::string> page_url;  // the address that webview showed, when it could be read
   std::string command;                  // percent-decoded path without the leading "/"
   std::string origin;                   // the Origin header, when present
-  std::string body;
+  std::string body;                     // the arguments as JSON text; empty means none
+  // Why the arguments could not be taken (then `body` is empty and the invocation is refused).
+  enum class BodyFault { none, too_large, malformed } body_fault = BodyFault::none;
 };
+
+// The most argument text one invocation may carry; a back end stops reading beyond it.
+inline constexpr size_t kIpcBodyLimit = size_t{1} << 20;
 
 // Whether the request comes from a page of the local application origin: the address its webview shows
 // and, when the request carries one, its Origin header. Only such a page can be allowed any command, so
-// a back end reads the request body of no other (the engine cannot hand every kind of body over safely).
+// a back end reads the arguments of no other.
 bool ipc_from_local_page(const IpcRequest& request);
 
 // The answer to one IPC request. May be called on any thread, exactly once; the back end finishes the
@@ -66,6 +71,9 @@ class PlatformEvents {
                                  bool success) = 0;
   virtual MediaAnswer media_requested(const std::string& label, MediaKind kind) = 0;
   virtual void page_load(const std::string& label, const std::string& url, PageLoad load) = 0;
+
+  // The program was started again while this instance runs; the new start has ended.
+  virtual void started_again() {}
 };
 
 struct NativeWindowSpec {

@@ -34,7 +34,9 @@ void listen(Invocation& invocation) {
   if (!event) return;
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
-  invocation.resolve(app->core()->events().listen(invocation.webview_label(), event->get<std::string>()));
+  auto id = app->core()->events().listen(invocation.webview_label(), event->get<std::string>());
+  if (!id) return invocation.reject("Command " + invocation.command() + " refused: too many listeners");
+  invocation.resolve(*id);
 }
 
 void unlisten(Invocation& invocation) {
@@ -42,10 +44,14 @@ void unlisten(Invocation& invocation) {
   if (!event) return;
   const Json* id = member(invocation, "eventId", &Json::is_number_unsigned);
   if (!id) return;
+  // Ids are 32-bit: a larger number names no listener and must not wrap onto one that exists.
+  if (id->get<uint64_t>() > UINT32_MAX)
+    return invocation.reject(invalid_arguments_text(invocation.command()));
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
   // Removing a listener that is already gone is no error: the page's aim is reached.
-  (void)app->core()->events().unlisten(invocation.webview_label(), event->get<std::string>(), id->get<uint32_t>());
+  (void)app->core()->events().unlisten(invocation.webview_label(), event->get<std::string>(),
+                                       id->get<uint32_t>());
   invocation.resolve(nullptr);
 }
 
@@ -69,7 +75,8 @@ void emit_to(Invocation& invocation) {
     // A target without a label (kind "Any") means every listener.
     return answer(invocation, app->emit(event->get<std::string>(), payload_of(invocation)));
   }
-  answer(invocation, app->emit_to(label->get<std::string>(), event->get<std::string>(), payload_of(invocation)));
+  answer(invocation,
+         app->emit_to(label->get<std::string>(), event->get<std::string>(), payload_of(invocation)));
 }
 
 }  // namespace

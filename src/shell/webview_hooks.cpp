@@ -21,15 +21,16 @@ bool AppCore::navigation_requested(const std::string& label, const std::string& 
   if (!window) return false;
   auto parsed = Url::parse(url);
   if (!parsed) return false;
+  if (leaves_local_pages(label, *parsed)) return false;
   if (!window->hooks.navigation) return true;
   return guarded_hook(false, [&] { return window->hooks.navigation(*parsed); });
 }
 
 bool AppCore::new_window_requested(const std::string& label, const std::string& url) {
   auto window = find_window(label);
-  if (!window || !window->hooks.new_window) return false;
+  if (!window) return false;
   auto parsed = Url::parse(url);
-  if (!parsed) return false;
+  if (!parsed || leaves_local_pages(label, *parsed) || !window->hooks.new_window) return false;
   return guarded_hook(false, [&] { return window->hooks.new_window(*parsed); });
 }
 

@@ -105,6 +105,23 @@ class Session:
             self.env[name] = path
         self.programs = []
 
+    def install_browser(self):
+        """Makes a script the session's handler of https addresses, as the system browser; returns the
+        file it appends each address it is asked to open to."""
+        opened = os.path.join(self.root, "browser-opened.txt")
+        script = os.path.join(self.root, "browser.sh")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{opened}"\n')
+        os.chmod(script, 0o755)
+        applications = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications, exist_ok=True)
+        with open(os.path.join(applications, "e2e-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=E2E browser\nNoDisplay=true\n"
+                    f"Exec={script} %u\nMimeType=x-scheme-handler/https;\n")
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/https=e2e-browser.desktop\n")
+        return opened
+
     def start(self, argv):
         program = Program(argv, self.env)
         self.programs.append(program)
@@ -121,6 +138,31 @@ def run(cmd, timeout=WAIT, check_status=True):
     if check_status and result.returncode != 0:
         fail(f"{cmd} failed ({result.returncode}): {result.stderr.strip()}")
     return result.stdout
+
+
+def poll(condition, timeout=WAIT):
+    """Whether `condition()` became true within the time, for states no line of output reports."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def wait_for_file_line(path, timeout=WAIT):
+    """The first line of the file at `path`, once it has one."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(path) as f:
+                line = f.readline()
+            if line.endswith("\n"):
+                return line.rstrip("\n")
+        except OSError:
+            pass
+        time.sleep(0.05)
+    fail(f"nothing written to {path} within {timeout}s")
 
 
 def find_window(pid, name, timeout=WAIT):

@@ -7,7 +7,7 @@ import e2e
 
 EXIT_PROBE = """
 fetch('ipc://localhost/' + encodeURIComponent('plugin:process|exit'), {
-  method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify({code: 7}),
+  method: 'POST', headers: {'Shell-Arguments': encodeURIComponent(JSON.stringify({code: 7}))},
 }).then(async (r) => __observe('probe', {status: r.status, body: await r.json()}));
 """
 

@@ -21,9 +21,8 @@ const timer = setInterval(() => {
   if (checking.includes(document.getElementById('update-status').textContent)) return;
   clearInterval(timer);
   fetch('ipc://localhost/' + encodeURIComponent('plugin:event|emit_to'), {
-    method: 'POST', headers: {'Content-Type': 'application/json'},
-    body: JSON.stringify({target: {kind: 'WebviewWindow', label: 'control'}, event: 'workspace-access',
-                          payload: notice}),
+    method: 'POST', headers: {'Shell-Arguments': encodeURIComponent(JSON.stringify(
+      {target: {kind: 'WebviewWindow', label: 'control'}, event: 'workspace-access', payload: notice}))},
   }).then(() => setTimeout(() => __observe('probe', {error: document.getElementById('error').textContent}), 200));
 }, 50);
 """ % json.dumps(NOTICE)

@@ -19,7 +19,7 @@ test("the bundled page starts up over the IPC endpoint and shows notices", { ski
   assert.doesNotMatch(script, /\bimport\s*[({"']|\bexport\s*\{/, "one self-contained module script");
 
   const { window } = new JSDOM(readFileSync(join(dist, "index.html"), "utf8"), {
-    url: "http://shell.localhost/index.html",
+    url: "shell://localhost/index.html",
     runScripts: "outside-only",
   });
   const answers = {
@@ -32,7 +32,8 @@ test("the bundled page starts up over the IPC endpoint and shows notices", { ski
   window.fetch = async (url, init) => {
     const command = decodeURIComponent(url.slice("ipc://localhost/".length));
     invoked.push(command);
-    assert.equal(typeof init.body, "string");
+    assert.equal(init.body, undefined);
+    assert.equal(typeof init.headers["Shell-Arguments"], "string");
     const known = command in answers;
     return {
       status: known ? 200 : 500,

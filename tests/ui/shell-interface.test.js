@@ -6,7 +6,7 @@ import { UpdateFlow } from "../../ui/update-flow/index.js";
 
 // A window whose fetch answers every IPC request with `reply(url, init)`: { status, body }.
 function shellWindow(reply) {
-  const { window } = new JSDOM("", { url: "http://shell.localhost/index.html", runScripts: "outside-only" });
+  const { window } = new JSDOM("", { url: "shell://localhost/index.html", runScripts: "outside-only" });
   const requests = [];
   window.fetch = async (url, init) => {
     requests.push({ url, init });
@@ -17,18 +17,22 @@ function shellWindow(reply) {
 }
 
 describe("invoke", () => {
-  test("posts the arguments as JSON text to the command's address", async () => {
+  test("posts the arguments as percent-encoded JSON text in the arguments header, with no body", async () => {
     const { shell, requests } = shellWindow(() => ({ status: 200, body: '{"version":"0.3.1"}' }));
     assert.deepEqual(await shell.invoke("app_info"), { version: "0.3.1" });
     await shell.invoke("plugin:updater|check", { timeout: 25000 });
+    await shell.invoke("plugin:event|emit", { event: "x", payload: "ç %\u0000\n" });
     assert.deepEqual(
-      requests.map(({ url, init }) => [url, init.method, init.headers["Content-Type"], init.body]),
+      requests.map(({ url, init }) => [url, init.method, decodeURIComponent(init.headers["Shell-Arguments"])]),
       [
-        ["ipc://localhost/app_info", "POST", "application/json", "{}"],
-        ["ipc://localhost/plugin%3Aupdater%7Ccheck", "POST", "application/json", '{"timeout":25000}'],
+        ["ipc://localhost/app_info", "POST", "{}"],
+        ["ipc://localhost/plugin%3Aupdater%7Ccheck", "POST", '{"timeout":25000}'],
+        ["ipc://localhost/plugin%3Aevent%7Cemit", "POST", '{"event":"x","payload":"ç %\\u0000\\n"}'],
       ]
     );
-    assert.ok(requests.every(({ init }) => typeof init.body === "string"));
+    // Header values must be plain ASCII text, and the engine is never handed a body to read.
+    assert.ok(requests.every(({ init }) => init.body === undefined));
+    assert.ok(requests.every(({ init }) => /^[\x21-\x7e]*$/.test(init.headers["Shell-Arguments"])));
   });
 
   const answers = [
@@ -72,7 +76,7 @@ describe("events", () => {
     await shell.listen("workspace-access", (event) => seen.push(["first", event]));
     await shell.listen("workspace-access", (event) => seen.push(["second", event]));
     await shell.listen("other", (event) => seen.push(["other", event]));
-    const handlers = requests.map(({ init }) => JSON.parse(init.body));
+    const handlers = requests.map(({ init }) => JSON.parse(decodeURIComponent(init.headers["Shell-Arguments"])));
     assert.deepEqual(handlers[0], { event: "workspace-access", target: { kind: "Any" }, handler: handlers[0].handler });
     assert.notEqual(handlers[0].handler, handlers[1].handler);
 
@@ -89,7 +93,7 @@ describe("events", () => {
     const seen = [];
     const stop = await shell.listen("workspace-access", (event) => seen.push(event.payload));
     await stop();
-    assert.deepEqual(JSON.parse(requests.at(-1).init.body), { event: "workspace-access", eventId: 40 });
+    assert.deepEqual(JSON.parse(decodeURIComponent(requests.at(-1).init.headers["Shell-Arguments"])), { event: "workspace-access", eventId: 40 });
     window.__shellDispatch({ event: "workspace-access", payload: "x" });
     assert.deepEqual(seen, []);
   });
@@ -166,7 +170,7 @@ describe("update client over the IPC", () => {
     assert.equal(update.version, "0.4.0");
     const notices = [];
     const downloaded = update.download((notice) => notices.push(notice));
-    const body = JSON.parse(requests.at(-1).init.body);
+    const body = JSON.parse(decodeURIComponent(requests.at(-1).init.headers["Shell-Arguments"]));
     assert.deepEqual(body, { rid: 3, onEvent: "__CHANNEL__:1" });
     window.eval(`window.__shellChannel(1, {"event":"Started","data":{"contentLength":9}});`);
     window.eval(`window.__shellChannel(2, {"event":"Progress","data":{"chunkLength":9}});`);
@@ -177,7 +181,7 @@ describe("update client over the IPC", () => {
     assert.throws(() => window.eval('"use strict"; window.__shellChannel = function () {};'), window.TypeError);
 
     await update.install();
-    assert.deepEqual(JSON.parse(requests.at(-1).init.body), { updateRid: 3, bytesRid: 4 });
+    assert.deepEqual(JSON.parse(decodeURIComponent(requests.at(-1).init.headers["Shell-Arguments"])), { updateRid: 3, bytesRid: 4 });
     await shell.restart();
     assert.equal(requests.at(-1).url, "ipc://localhost/plugin%3Aprocess%7Crestart");
   });

@@ -10,15 +10,18 @@ function parse(text) {
   }
 }
 
-// Returns invoke(cmd, args): POSTs the arguments as JSON text (never a Blob, which the engine cannot
-// hand to the shell) and resolves with the parsed answer on status 200; rejects with the parsed
-// answer on any other status, and with the fetch failure when no answer arrives.
+// The shell takes a command's arguments from this request header, percent-encoded JSON text, and never
+// reads the request body.
+export const ARGUMENTS_HEADER = "Shell-Arguments";
+
+// Returns invoke(cmd, args): POSTs the arguments as JSON text in the arguments header and resolves with
+// the parsed answer on status 200; rejects with the parsed answer on any other status, and with the
+// fetch failure when no answer arrives.
 export function createInvoke(fetch) {
   return async function invoke(cmd, args) {
     const response = await fetch(ENDPOINT + encodeURIComponent(cmd), {
       method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(args ?? {}),
+      headers: { [ARGUMENTS_HEADER]: encodeURIComponent(JSON.stringify(args ?? {})) },
     });
     const value = parse(await response.text());
     if (response.status !== 200) {

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 
 #include "shell/gtk/c_boundary.h"
@@ -43,6 +44,61 @@ void on_destroy(GtkWidget* /*panel*/, gpointer data) {
   guarded([&] { static_cast<OpenPanel*>(data)->answer(false); });
 }
 
+// The panel's message may be any length: it wraps (also inside words with no space), and past what the
+// screen holds it scrolls, so that the panel stays on the screen with its buttons in reach.
+constexpr int kMessageWidthChars = 60;
+constexpr int kPanelFrame = 220;  // title, buttons and margins around the message, in pixels
+
+// GTK takes texts as C strings: a NUL would end the message early, so it is shown as its symbol.
+std::string displayable(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (c == '\0') {
+      shown += "\u2400";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+GdkRectangle workarea_for(GtkWindow* parent) {
+  GdkRectangle area{0, 0, 1024, 768};
+  GdkDisplay* display = parent ? gtk_widget_get_display(GTK_WIDGET(parent)) : gdk_display_get_default();
+  if (!display) return area;
+  GdkWindow* window = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  GdkMonitor* monitor =
+      window ? gdk_display_get_monitor_at_window(display, window) : gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+void add_message(GtkMessageDialog* panel, GtkWindow* parent, const std::string& text) {
+  GtkWidget* label = gtk_label_new(displayable(text).c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), kMessageWidthChars);
+  gtk_label_set_width_chars(GTK_LABEL(label),
+                            std::min<int>(kMessageWidthChars, static_cast<int>(text.size())));
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
+  gtk_label_set_yalign(GTK_LABEL(label), 0.0F);
+  gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+  gtk_widget_set_can_focus(label, FALSE);  // the keyboard goes to the buttons
+
+  const GdkRectangle area = workarea_for(parent);
+  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller),
+                                             std::max(80, area.height - kPanelFrame));
+  gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(scroller), std::max(160, area.width - 80));
+  gtk_container_add(GTK_CONTAINER(scroller), label);
+  gtk_box_pack_start(GTK_BOX(gtk_message_dialog_get_message_area(panel)), scroller, TRUE, TRUE, 0);
+}
+
 GtkWindow* toplevel_of(WebKitWebView* view) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
@@ -56,7 +112,7 @@ void show_panel(WebKitWebView* view, WebKitScriptDialog* dialog, const DialogPan
   GtkWidget* panel = gtk_message_dialog_new(
       toplevel_of(view), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s", panels.title.c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(panel), "%s", text.c_str());
+  add_message(GTK_MESSAGE_DIALOG(panel), toplevel_of(view), text);
   gtk_window_set_title(GTK_WINDOW(panel), panels.title.c_str());
   gtk_window_set_modal(GTK_WINDOW(panel), TRUE);
 

@@ -51,11 +51,12 @@ class GtkPlatform final : public Platform {
     // ("Org.…"), so that the desktop groups them under the desktop entry of the same name.
     g_set_prgname(identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("Não foi possível abrir a tela.");
-    set_default_icon(context.default_icon);
-    // Never forward to a running instance: tests and restarts each need a process of their own.
-    app_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+    // The application runs once per session: the identifier names it on the session bus, and a second
+    // start hands its activation to the running instance and ends (see run()).
+    app_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&GtkPlatform::on_shutdown), this);
+    set_default_icon(context.default_icon);
     context_ = make_web_context(identifier, host_);
     for (const AllowedCertificate& allowed : options_.allowed_certificates) {
       if (Status status = allow_certificate(context_.get(), allowed); !status) return status;
@@ -77,11 +78,19 @@ class GtkPlatform final : public Platform {
   int run(std::function<void()> ready) override {
     if (!app_) return 1;
     ready_ = std::move(ready);
+    // In a second start this returns at once, once the running instance has been activated: no window
+    // is made and the process ends with status 0.
     g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
     running_ = false;
     host_->forwarding = false;
     host_->queue.close();
+    if (restarting_) release_bus_name();
     return exit_code_;
+  }
+
+  void quit_for_restart(int code) override {
+    restarting_ = true;
+    quit(code);
   }
 
   void quit(int code) override {
@@ -125,10 +134,27 @@ class GtkPlatform final : public Platform {
   }
 
  private:
+  // The program starts again in this same process once the loop has ended; the bus would free the name
+  // only when it notices the old connection gone, and a new start that found it still taken would take
+  // itself for a second start and end. Giving the name up first leaves it free for the new start.
+  void release_bus_name() {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
+    const char* name = g_application_get_application_id(G_APPLICATION(app_.get()));
+    if (!bus || !name) return;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+        g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+  }
+
   static void on_activate(GApplication* app, gpointer data) {
     auto* self = static_cast<GtkPlatform*>(data);
     guarded([&] {
-      if (self->activated_) return;
+      if (self->activated_) {
+        // Activated again: a second start of the program handed its activation over.
+        if (PlatformEvents* events = self->host_->sink()) events->started_again();
+        return;
+      }
       self->activated_ = true;
       // The loop belongs to the shell: windows closing do not end it, only quit() does.
       g_application_hold(app);
@@ -152,6 +178,7 @@ class GtkPlatform final : public Platform {
   bool activated_ = false;
   bool running_ = false;
   bool quit_requested_ = false;
+  bool restarting_ = false;
   int exit_code_ = 0;
 };
 

@@ -3,12 +3,14 @@
 #include <libsoup/soup.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "shell/gtk/c_boundary.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/url.h"
 
 namespace shell::gtk {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 constexpr char kLabelKey[] = "shell-webview-label";
 constexpr char kIpcScheme[] = "ipc";
 constexpr char kJsonType[] = "application/json";
+constexpr char kArgumentsHeader[] = "Shell-Arguments";
 
 struct Response {
   int status = 200;
@@ -50,6 +53,19 @@ void finish_unanswered(WebKitURISchemeRequest* request) {
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
+void finish_not_found(WebKitURISchemeRequest* request) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+// Both schemes answer only under the host "localhost": the local origin is exactly shell://localhost,
+// and any other host of the scheme would be an origin of its own that the shell does not vouch for.
+bool addressed_to_localhost(WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  auto url = Url::parse(uri ? uri : "");
+  return url && url->has_host() && url->host() == kLocalHost;
+}
+
 // ---- shell://localhost/<path> ---------------------------------------------------------------------
 
 void serve_local(WebKitURISchemeRequest* request, gpointer data) {
@@ -57,6 +73,7 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
   guarded([&] {
     PlatformEvents* events = host.sink();
     if (!events) return finish_unanswered(request);
+    if (!addressed_to_localhost(request)) return finish_not_found(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     LocalResponse local = events->serve_local(path ? path : "/");
     finish(request, Response{local.status, std::move(local.content_type), std::move(local.headers),
@@ -66,17 +83,27 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
 
 // ---- ipc://localhost/<command> --------------------------------------------------------------------
 
-std::string read_body(WebKitURISchemeRequest* request) {
-  std::string body;
-  auto stream = adopt(webkit_uri_scheme_request_get_http_body(request));
-  if (!stream) return body;
-  char buffer[16384];
-  while (true) {
-    gssize n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
-    body.append(buffer, static_cast<size_t>(n));
+// The arguments travel percent-encoded in a request header, never in the body: the engine's reader of
+// request bodies crashes the whole program on a body held in its blob registry (a Blob, a File, a
+// FormData with a file), and a page can send any body it likes. Headers reach the shell as plain text.
+void take_arguments(WebKitURISchemeRequest* request, IpcRequest& ipc) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* value = headers ? soup_message_headers_get_one(headers, kArgumentsHeader) : nullptr;
+  if (!value || !*value) return;
+  if (strnlen(value, kIpcBodyLimit + 1) > kIpcBodyLimit) {
+    ipc.body_fault = IpcRequest::BodyFault::too_large;
+    return;
   }
-  return body;
+  GErrorPtr error;
+  GBytes* bytes = g_uri_unescape_bytes(value, -1, nullptr, GErrorOut(error));
+  if (!bytes) {
+    ipc.body_fault = IpcRequest::BodyFault::malformed;
+    return;
+  }
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  ipc.body.assign(data ? data : "", size);
+  g_bytes_unref(bytes);
 }
 
 std::string decoded_command(WebKitURISchemeRequest* request) {
@@ -167,6 +194,10 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer data) {
       pending->claim();
       return pending->finish_with(405, kJsonType, Json(std::string("Method not allowed")).dump());
     }
+    if (!addressed_to_localhost(request)) {
+      pending->claim();
+      return pending->finish_with(404, kJsonType, Json(std::string("Not found")).dump());
+    }
 
     IpcRequest ipc;
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
@@ -178,9 +209,8 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer data) {
     }
     ipc.command = decoded_command(request);
     ipc.origin = std::move(origin);
-    // A page that is not local is refused whatever it sends, and a Blob body would crash the engine
-    // while it is read: such a request is answered without reading its body.
-    if (ipc_from_local_page(ipc)) ipc.body = read_body(request);
+    // A page that is not local is refused whatever it sends: its arguments are not even read.
+    if (ipc_from_local_page(ipc)) take_arguments(request, ipc);
     events->ipc(std::move(ipc), make_responder(std::move(pending)));
   });
 }

@@ -5,8 +5,6 @@
   const observe = (event, data) =>
     fetch('ipc://localhost/__observe/' + encodeURIComponent(JSON.stringify({ event, url: location.href, ...data })), {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: '{}',
     }).catch(() => {});
   Object.defineProperty(window, '__observe', { value: observe });
   addEventListener('load', () => {

@@ -3,8 +3,12 @@
 //
 //   observed_program [probe script [address of a second window]]
 //
+// A start that follows a restart prints "RESTARTED <count>" and runs no probe.
+//
 // The second window, labelled "workspace", is configured beside the control window; it shows a page of
 // another origin, as the workspace window does.
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <utility>
 
@@ -27,8 +31,11 @@ int main(int argc, char** argv) {
   options.allowed_certificates.push_back({"localhost", MUREL_ALLOWED_CERTIFICATE});
   // A page's camera request reaches the media hook although this machine has no camera.
   options.mock_capture_devices = true;
-  auto platform =
-      observed::observing_platform(shell::gtk_platform(std::move(options)), argc > 1 ? argv[1] : "");
+  // After a restart the probe has done its work: the new start only reports that it came.
+  const char* restarts = std::getenv(observed::kRestartsVariable);
+  if (restarts) std::cout << "RESTARTED " << restarts << std::endl;
+  auto platform = observed::observing_platform(shell::gtk_platform(std::move(options)),
+                                               argc > 1 && !restarts ? argv[1] : "");
   auto parts = murel::product_startup(std::move(settings));
   if (argc > 2) {
     parts.build_context = [build = parts.build_context, url = std::string(argv[2])] {

@@ -1,5 +1,6 @@
 #include "observing_platform.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 
@@ -24,6 +25,8 @@ class ObservingEvents final : public shell::PlatformEvents {
   std::string probe;
   bool probed = false;
   std::map<std::string, shell::PlatformWindow*>* windows = nullptr;
+  // The IPC and ANSWER lines; a benchmark of the round trip turns them off so as to time the shell alone.
+  bool report_invocations = std::getenv(kQuietInvocationsVariable) == nullptr;
 
   bool window_close_requested(const std::string& label) override {
     say("CLOSE_REQUESTED " + label);
@@ -39,6 +42,10 @@ class ObservingEvents final : public shell::PlatformEvents {
   }
   shell::LocalResponse serve_local(const std::string& path) override { return inner->serve_local(path); }
   void menu_activated(const std::string& id) override { inner->menu_activated(id); }
+  void started_again() override {
+    say("STARTED_AGAIN");
+    inner->started_again();
+  }
 
   bool navigation_requested(const std::string& label, const std::string& url) override {
     bool proceed = inner->navigation_requested(label, url);
@@ -89,6 +96,7 @@ class ObservingEvents final : public shell::PlatformEvents {
       }
       return;
     }
+    if (!report_invocations) return inner->ipc(std::move(request), std::move(respond));
     const std::string command = request.command;
     say("IPC " + label + " " + command);
     inner->ipc(std::move(request), [respond, label, command](int status, std::string type, std::string body) {
@@ -125,7 +133,13 @@ class ObservingPlatform final : public shell::Platform {
   bool on_main_thread() const override { return inner_->on_main_thread(); }
   int run(std::function<void()> ready) override { return inner_->run(std::move(ready)); }
   void quit(int code) override { inner_->quit(code); }
-  void quit_for_restart(int code) override { inner_->quit_for_restart(code); }
+  // The program starts again in this process with the same arguments; the count of restarts travels in
+  // the environment, which the new start keeps.
+  void quit_for_restart(int code) override {
+    const char* before = std::getenv(kRestartsVariable);
+    setenv(kRestartsVariable, std::to_string(before ? std::atoi(before) + 1 : 1).c_str(), 1);
+    inner_->quit_for_restart(code);
+  }
   shell::Status set_menu(const shell::Menu& menu) override { return inner_->set_menu(menu); }
   std::optional<std::string> parse_accelerator(const std::string& text) override {
     return inner_->parse_accelerator(text);

@@ -8,6 +8,7 @@
 //         NAVIGATION <label> <proceed 0|1> <url> | NEW_WINDOW <label> <allowed 0|1> <url>
 //         DOWNLOAD <label> <proceed 0|1> <url> <proposed path> | DOWNLOADED <label> <ok 0|1> <path>
 //         MEDIA <label> <kind> <answer> | LOAD <label> started|finished <url>
+//         STARTED_AGAIN (a second start handed over to this one)
 #pragma once
 
 #include <memory>
@@ -16,6 +17,11 @@
 #include "shell/platform.h"
 
 namespace observed {
+
+// Set in the environment of a start that follows a restart: how many restarts came before.
+inline constexpr char kRestartsVariable[] = "OBSERVED_RESTARTS";
+// Set in the environment: no IPC and ANSWER lines.
+inline constexpr char kQuietInvocationsVariable[] = "OBSERVED_QUIET_INVOCATIONS";
 
 // `probe`: a script run in the control window once its page has loaded (empty: none); it reports its
 // findings with observe('probe', {...}).

@@ -2,8 +2,7 @@
 window.invoke = async (cmd, args) => {
   const response = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(args ?? {}),
+    headers: { 'Shell-Arguments': encodeURIComponent(JSON.stringify(args ?? {})) },
   });
   const value = await response.json();
   if (response.status !== 200) throw value;

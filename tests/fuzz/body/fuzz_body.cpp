@@ -2,7 +2,7 @@
 //
 // Input: two bytes of status, then operations: 'L' n <n bytes> appends a literal chunk; 'F' hi lo c
 // appends a chunk of (hi*256+lo)*4 copies of byte c, so that bodies beyond the limit are reachable with
-// small inputs. The result must agree with a separate reading of the same bytes.
+// small inputs. The result must agree with an independent reading of the same bytes by the JSON grammar.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "json_grammar.h"
 #include "session/web_client_body.h"
 
 namespace {
@@ -63,21 +64,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (too_large) return 0;
 
   auto verdict = body.judge(status);
+  // The oracle reads the grammar on its own; it shares no code with the reader under test.
+  const oracle::Verdict expected = oracle::judge_json(whole, shell::kJsonDepthLimit);
   std::string expected_failure;
-  shell::Json parsed;
-  try {
-    parsed = shell::Json::parse(whole);
-  } catch (const shell::Json::exception&) {
+  if (!expected.valid) {
     expected_failure = murel::kApiNotJson;
-  }
-  if (expected_failure.empty()) {
-    const bool refused = status < 200 || status >= 300 ||
-                         (parsed.is_object() && parsed.contains("ok") && parsed["ok"] == shell::Json(false));
-    if (refused) expected_failure = murel::kApiRefused;
+  } else if (status < 200 || status >= 300 || expected.ok_is_false) {
+    expected_failure = murel::kApiRefused;
   }
   if (expected_failure.empty()) {
     check(verdict.ok());
-    check(*verdict == parsed);
+    const shell::Json& value = *verdict;
+    switch (expected.kind) {
+      case '{':
+        check(value.is_object());
+        break;
+      case '[':
+        check(value.is_array());
+        break;
+      case '"':
+        check(value.is_string());
+        break;
+      case 'n':
+        check(value.is_number());
+        break;
+      case 't':
+        check(value == shell::Json(true));
+        break;
+      case 'f':
+        check(value == shell::Json(false));
+        break;
+      default:
+        check(value.is_null());
+        break;
+    }
   } else {
     check(!verdict.ok());
     check(verdict.error() == expected_failure);

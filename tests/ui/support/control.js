@@ -45,7 +45,7 @@ export const APP_INFO = { version: "0.3.1", environment: "Murel", updater_ready:
 // `handUpdater`: the page-side update client over the hand-answered commands; otherwise every check
 // finds no update at once.
 export async function controlPage({ handUpdater = false } = {}) {
-  const dom = new JSDOM(INDEX_HTML, { url: "http://shell.localhost/index.html" });
+  const dom = new JSDOM(INDEX_HTML, { url: "shell://localhost/index.html" });
   const { window } = dom;
   const { document } = window;
   const commands = handAnsweredCommands();

@@ -45,8 +45,9 @@ TEST(CommandTable, NamesAreMatchedByteForByte) {
 TEST(CommandTable, CommandsFromTheControlWindowOnAnotherOriginChangeNothing) {
   auto core = test::start_core_app({.with_workspace = true});
   core.state().update_in_progress = true;
-  for (const char* address : {"https://workspaces.murel-financas.example.com/app", "about:blank",
-                              "https://shell.localhost/index.html"}) {
+  for (const char* address :
+       {"https://workspaces.murel-financas.example.com/app", "about:blank",
+        "https://shell.localhost/index.html", "http://shell.localhost:8123/index.html"}) {
     core.control.set_url("control", address);
     for (const char* command : kCommands) {
       SCOPED_TRACE(::testing::Message() << address << " " << command);
@@ -140,9 +141,10 @@ TEST(TrustedCaller, DecidesByAddressFirstThenLabelThenSchemeAndHost) {
       {"control", "shell://localhost/index.html", nullptr},
       {"control", "shell://localhost:8080/other/page.html?q=1#top", nullptr},
       {"control", "shell://user:pass@localhost/", nullptr},
-      {"control", "http://shell.localhost/index.html", nullptr},
-      {"control", "http://shell.localhost:1234/x?y", nullptr},
-      {"control", "HTTP://SHELL.LOCALHOST/", nullptr},
+      // Whatever listens on a loopback port answers "http://shell.localhost:<port>": not the shell.
+      {"control", "http://shell.localhost/index.html", kNotLocal},
+      {"control", "http://shell.localhost:1234/x?y", kNotLocal},
+      {"control", "HTTP://SHELL.LOCALHOST/", kNotLocal},
       {"control", "https://shell.localhost/index.html", kNotLocal},
       {"control", "http://localhost/index.html", kNotLocal},
       {"control", "shell://shell.localhost/", kNotLocal},

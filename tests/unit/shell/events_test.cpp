@@ -4,6 +4,7 @@
 #include <future>
 
 #include "app_fixture.h"
+#include "shell/event_registry.h"
 
 namespace {
 
@@ -45,18 +46,22 @@ TEST_F(Events, AListenedEventIsDeliveredWithItsPayloadUnchanged) {
   const std::string text = "A janela \"continua\" aberta.\\\nLinha 2 </script> \u2028 ç";
   ASSERT_TRUE(t.handle().emit_to("control", "workspace-access", text));
   ASSERT_EQ(scripts().size(), 1u);
-  EXPECT_EQ(scripts()[0], "window.__shellDispatch({\"event\":\"workspace-access\",\"payload\":" + Json(text).dump() + "});");
+  EXPECT_EQ(scripts()[0], "window.__shellDispatch({\"event\":\"workspace-access\",\"payload\":" +
+                              Json(text).dump() + "});");
   EXPECT_EQ(dispatched(scripts()[0]), (Json{{"event", "workspace-access"}, {"payload", text}}));
 
   // From a worker the delivery is a message to the main thread.
-  std::async(std::launch::async, [h = t.handle()] { EXPECT_TRUE(h.emit_to("control", "workspace-access", 2)); }).wait();
+  std::async(std::launch::async, [h = t.handle()] {
+    EXPECT_TRUE(h.emit_to("control", "workspace-access", 2));
+  }).wait();
   EXPECT_EQ(scripts().size(), 1u);
   t.control.pump();
   ASSERT_EQ(scripts().size(), 2u);
   EXPECT_EQ(dispatched(scripts()[1])["payload"], 2);
 
   // Once unlistened, nothing more arrives.
-  auto answer = t.control.invoke("control", "plugin:event|unlisten", {{"event", "workspace-access"}, {"eventId", id}});
+  auto answer =
+      t.control.invoke("control", "plugin:event|unlisten", {{"event", "workspace-access"}, {"eventId", id}});
   EXPECT_EQ(answer->status, 200);
   EXPECT_TRUE(t.handle().emit_to("control", "workspace-access", "depois"));
   EXPECT_EQ(scripts().size(), 2u);
@@ -91,6 +96,39 @@ TEST_F(Events, AFailedEvaluationIsReportedAndAGoneWindowForgetsItsListeners) {
   ASSERT_TRUE(t.handle().find_webview_window("control")->destroy());
   EXPECT_TRUE(t.handle().emit_to("control", "ping", 1));
   EXPECT_TRUE(scripts().empty());
+}
+
+TEST_F(Events, IdsOutsideTheirRangeNameNoListener) {
+  Json first = listen("e");
+  ASSERT_EQ(first, 1);
+  // 2^32 + 1 would wrap onto listener 1; negative, fractional and huge numbers are no ids either.
+  const std::vector<std::pair<Json, std::string>> refused = {
+      {Json(4294967297ULL), "Command plugin:event|unlisten has invalid arguments"},
+      {Json(18446744073709551615ULL), "Command plugin:event|unlisten has invalid arguments"},
+      {Json(-1), "Command plugin:event|unlisten missing required argument eventId"},
+      {Json(1.0), "Command plugin:event|unlisten missing required argument eventId"},
+      {Json(1e30), "Command plugin:event|unlisten missing required argument eventId"},
+      {Json("1"), "Command plugin:event|unlisten missing required argument eventId"},
+  };
+  for (const auto& [id, text] : refused) {
+    auto answer = t.control.invoke("control", "plugin:event|unlisten", {{"event", "e"}, {"eventId", id}});
+    EXPECT_EQ(answer->status, 400) << id;
+    EXPECT_EQ(answer->json(), text) << id;
+  }
+  EXPECT_TRUE(t.handle().emit_to("control", "e", 1));
+  EXPECT_EQ(scripts().size(), 1u) << "listener 1 is still there";
+}
+
+TEST_F(Events, APageHoldsABoundedNumberOfListeners) {
+  for (size_t i = 0; i < shell::EventRegistry::kListenerLimit; ++i)
+    ASSERT_TRUE(listen("e").is_number_unsigned());
+  auto over = t.control.invoke("control", "plugin:event|listen", {{"event", "e"}, {"handler", 1}});
+  EXPECT_EQ(over->status, 400);
+  EXPECT_EQ(over->json(), "Command plugin:event|listen refused: too many listeners");
+  // Removing one makes room for one.
+  auto removed = t.control.invoke("control", "plugin:event|unlisten", {{"event", "e"}, {"eventId", 7}});
+  EXPECT_EQ(removed->status, 200);
+  EXPECT_TRUE(listen("e").is_number_unsigned());
 }
 
 TEST(Resources, ClosingReleasesAHeldResourceOnceAndUnknownIdsAreErrors) {
@@ -136,7 +174,8 @@ TEST(Invocations, AreAnsweredOnceAndReportMissingStatesAndWindows) {
                         [](const shell::AppHandle&, shell::RunEvent& e) { e.prevent_exit(); });
   EXPECT_EQ(t.control.invoke("control", "twice")->json(), "first");
   EXPECT_EQ(t.control.invoke("control", "state")->json(), 42);
-  EXPECT_EQ(t.control.invoke("control", "unmanaged")->json(), "Command unmanaged missing required argument state");
+  EXPECT_EQ(t.control.invoke("control", "unmanaged")->json(),
+            "Command unmanaged missing required argument state");
 
   auto later = t.control.send_ipc("control", "later");
   ASSERT_TRUE(kept);

@@ -28,17 +28,19 @@ TEST(GeneratedPermissions, GrantThe97CommandsToTheControlWindowOnLocalPagesOnly)
     ASSERT_EQ(key.rfind("plugin:", 0), 0u) << key;
     per_plugin[key.substr(7, key.find('|') - 7)]++;
   }
-  std::map<std::string, int> expected{{"app", 8},   {"event", 4},    {"image", 5},     {"menu", 22},
-                                      {"path", 8},  {"process", 1},  {"resources", 1}, {"tray", 12},
+  std::map<std::string, int> expected{{"app", 8},     {"event", 4},   {"image", 5},     {"menu", 22},
+                                      {"path", 8},    {"process", 1}, {"resources", 1}, {"tray", 12},
                                       {"updater", 4}, {"webview", 4}, {"window", 28}};
   EXPECT_EQ(per_plugin, expected);
-  for (const char* absent : {"plugin:process|exit", "plugin:app|exit", "plugin:app|app_hide", "plugin:window|show",
-                             "plugin:window|close", "plugin:webview|create_webview_window"}) {
+  for (const char* absent :
+       {"plugin:process|exit", "plugin:app|exit", "plugin:app|app_hide", "plugin:window|show",
+        "plugin:window|close", "plugin:webview|create_webview_window"}) {
     EXPECT_EQ(p.allowed.count(absent), 0u) << absent;
   }
-  for (const char* used : {"plugin:event|listen", "plugin:event|unlisten", "plugin:updater|check",
-                           "plugin:updater|download", "plugin:updater|download_and_install", "plugin:updater|install",
-                           "plugin:resources|close", "plugin:process|restart", "plugin:app|shell_version"}) {
+  for (const char* used :
+       {"plugin:event|listen", "plugin:event|unlisten", "plugin:updater|check", "plugin:updater|download",
+        "plugin:updater|download_and_install", "plugin:updater|install", "plugin:resources|close",
+        "plugin:process|restart", "plugin:app|shell_version"}) {
     EXPECT_EQ(p.allowed.count(used), 1u) << used;
   }
 }
@@ -61,10 +63,13 @@ int resolve(const std::string& capability_json) {
 
 TEST(PermissionResolver, FailsOnUnknownPermissionsAndOnKeysGrantedTwice) {
   EXPECT_EQ(resolve(R"({"identifier":"c","windows":["control"],"permissions":["core:default"]})"), 0);
-  EXPECT_NE(resolve(R"({"identifier":"c","windows":["control"],"permissions":["core:window:allow-nothing"]})"), 0);
+  EXPECT_NE(
+      resolve(R"({"identifier":"c","windows":["control"],"permissions":["core:window:allow-nothing"]})"), 0);
   EXPECT_NE(resolve(R"({"identifier":"c","windows":["control"],"permissions":["nosuch:default"]})"), 0);
-  EXPECT_NE(resolve(R"({"identifier":"c","windows":["control"],"permissions":["core:default","core:app:allow-name"]})"),
-            0);
+  EXPECT_NE(
+      resolve(
+          R"({"identifier":"c","windows":["control"],"permissions":["core:default","core:app:allow-name"]})"),
+      0);
 }
 
 struct AclCase {
@@ -85,7 +90,9 @@ TEST(IpcPermissions, DecideWhoMayCallWhat) {
     invocation.resolve(invocation.webview_label());  // shows that the handler ran, and for whom
     return true;
   });
-  builder.setup([](const shell::AppHandle& app) { return app.register_plugin(shell::Plugin{"updater", {}}); });
+  builder.setup([](const shell::AppHandle& app) {
+    return app.register_plugin(shell::Plugin{"updater", {}});
+  });
   // Keep running whatever exit the cases request.
   shell_test::TestApp t(std::move(builder), shell_test::make_context(),
                         [](const shell::AppHandle&, shell::RunEvent& e) { e.prevent_exit(); });
@@ -93,23 +100,39 @@ TEST(IpcPermissions, DecideWhoMayCallWhat) {
 
   const std::string local = "shell://localhost/index.html";
   const std::string remote = "https://workspaces.murel-financas.example.com/app";
-  const auto refused = [](const char* key) { return Json("Command " + std::string(key) + " not allowed by ACL"); };
+  const auto refused = [](const char* key) {
+    return Json("Command " + std::string(key) + " not allowed by ACL");
+  };
   const auto missing = [](const char* key) { return Json("Command " + std::string(key) + " not found"); };
   const std::vector<AclCase> cases = {
       {"control", local, "plugin:app|version", 200, "0.3.1"},
       {"control", local, "plugin:app|shell_version", 200, "0.1.0"},
       {"control", "shell://localhost/other.html?x=1#y", "plugin:app|name", 200, "Murel"},
-      {"control", "http://shell.localhost/index.html", "plugin:app|identifier", 200, "org.murel.desktop"},
+      {"control", local, "plugin:app|identifier", 200, "org.murel.desktop"},
+      // A loopback server under the shell's host name is not the shell: nothing of its is granted.
+      {"control", "http://shell.localhost/index.html", "plugin:app|identifier", 400,
+       refused("plugin:app|identifier")},
+      {"control", "http://shell.localhost:8123/", "plugin:process|restart", 400,
+       refused("plugin:process|restart")},
+      {"control", "http://shell.localhost:8123/", "app_info", 400, refused("app_info")},
+      {"control", local, "plugin:event|listen", 400, refused("plugin:event|listen"), Json::object(),
+       "http://shell.localhost:8123"},
       {"control", local, "plugin:process|restart", 200, nullptr},
-      {"control", local, "plugin:event|emit_to", 200, nullptr,
+      {"control",
+       local,
+       "plugin:event|emit_to",
+       200,
+       nullptr,
        {{"target", {{"kind", "WebviewWindow"}, {"label", "control"}}}, {"event", "e"}, {"payload", 1}}},
       {"control", local, "plugin:process|exit", 400, refused("plugin:process|exit")},
       {"control", local, "plugin:app|exit", 400, refused("plugin:app|exit")},
       {"control", local, "plugin:window|show", 400, refused("plugin:window|show")},
       {"control", local, "plugin:app|app_hide", 400, refused("plugin:app|app_hide")},
-      {"control", local, "plugin:webview|create_webview_window", 400, refused("plugin:webview|create_webview_window")},
+      {"control", local, "plugin:webview|create_webview_window", 400,
+       refused("plugin:webview|create_webview_window")},
       {"control", local, "plugin:nosuch", 400, refused("plugin:nosuch")},
-      {"control", "https://shell.localhost/index.html", "plugin:app|version", 400, refused("plugin:app|version")},
+      {"control", "https://shell.localhost/index.html", "plugin:app|version", 400,
+       refused("plugin:app|version")},
       {"control", "https://example.com/", "plugin:app|version", 400, refused("plugin:app|version")},
       {"control", std::nullopt, "plugin:app|version", 400, refused("plugin:app|version")},
       {"controls", local, "plugin:app|version", 400, refused("plugin:app|version")},
@@ -150,7 +173,9 @@ TEST(IpcPermissions, DecideWhoMayCallWhat) {
   }
 }
 
-TEST(IpcPermissions, AnswerAMalformedBodyOnceWithoutRunningTheCommand) {
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(IpcPermissions, RefuseArgumentsThatAreNotExactlyOneBoundedValueWithoutRunningTheCommand) {
   int runs = 0;
   shell::Builder builder;
   builder.invoke_handler([&](shell::Invocation& invocation) {
@@ -159,12 +184,44 @@ TEST(IpcPermissions, AnswerAMalformedBodyOnceWithoutRunningTheCommand) {
     return true;
   });
   shell_test::TestApp t(std::move(builder));
-  shell::IpcRequest request{"control", "shell://localhost/index.html", "app_info", "", "{not json"};
-  auto call = t.control.send_ipc_request(request);
-  ASSERT_TRUE(t.control.pump_until([&] { return call.answered(); }));
-  EXPECT_EQ(call.answer()->status, 400);
-  EXPECT_TRUE(call.answer()->json().is_string());
-  EXPECT_EQ(runs, 0);
+  using Fault = shell::IpcRequest::BodyFault;
+  const std::string invalid = "Command app_info has invalid arguments";
+  struct BodyCase {
+    const char* name;
+    std::string body;
+    Fault fault;
+    std::string refusal;  // empty: the command runs
+  };
+  const std::vector<BodyCase> cases = {
+      {"not JSON", "{not json", Fault::none, invalid},
+      {"text after the value", "{} {}", Fault::none, invalid},
+      {"a NUL and text after the value", std::string("{}\0garbage", 10), Fault::none, invalid},
+      {"a NUL inside a string", std::string("[\"a\0b\"]", 7), Fault::none, invalid},
+      {"a leading byte-order mark", "\xEF\xBB\xBF{}", Fault::none, invalid},
+      {"nesting 80,000 deep", nested(80000), Fault::none, invalid},
+      {"nesting one past the limit", nested(shell::kJsonDepthLimit + 1), Fault::none, invalid},
+      {"nesting at the limit", nested(shell::kJsonDepthLimit), Fault::none, ""},
+      {"whitespace around the value", " \n{\"a\":1}\t", Fault::none, ""},
+      {"no arguments", "", Fault::none, ""},
+      {"arguments the back end could not decode", "", Fault::malformed, invalid},
+      {"arguments beyond the size limit", "", Fault::too_large,
+       "Command app_info has arguments beyond the size limit"},
+  };
+  for (const auto& c : cases) {
+    runs = 0;
+    shell::IpcRequest request{"control", "shell://localhost/index.html", "app_info", "", c.body};
+    request.body_fault = c.fault;
+    auto call = t.control.send_ipc_request(request);
+    ASSERT_TRUE(t.control.pump_until([&] { return call.answered(); })) << c.name;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(call.answer()->status, 200) << c.name;
+      EXPECT_EQ(runs, 1) << c.name;
+    } else {
+      EXPECT_EQ(call.answer()->status, 400) << c.name;
+      EXPECT_EQ(call.answer()->json(), c.refusal) << c.name;
+      EXPECT_EQ(runs, 0) << c.name;
+    }
+  }
 }
 
 }  // namespace

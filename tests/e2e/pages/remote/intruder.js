@@ -6,7 +6,7 @@ window.addEventListener('load', async () => {
   const answers = {};
   for (const cmd of COMMANDS) {
     const response = await fetch('ipc://localhost/' + encodeURIComponent(cmd), {
-      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({}),
+      method: 'POST', headers: { 'Shell-Arguments': encodeURIComponent('{}') },
     });
     answers[cmd] = { status: response.status, body: await response.json() };
   }
