@@ -53,8 +53,11 @@ def case(session):
     server.shutdown()
 
 
+# Restarts once: the restarted program runs the probe again, with `__restarts` set.
 RESTART_PROBE = """
-fetch('ipc://localhost/' + encodeURIComponent('plugin:process|restart'), {method: 'POST'});
+if (typeof __restarts === 'undefined') {
+  fetch('ipc://localhost/' + encodeURIComponent('plugin:process|restart'), {method: 'POST'});
+}
 """
 
 

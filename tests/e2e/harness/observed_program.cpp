@@ -3,7 +3,8 @@
 //
 //   observed_program [probe script [address of a second window]]
 //
-// A start that follows a restart prints "RESTARTED <count>" and runs no probe.
+// A start that follows a restart prints "RESTARTED <count>" and runs the probe again with the global
+// `__restarts` set to that count, so that a probe can tell a first start from a restarted one.
 //
 // The second window, labelled "workspace", is configured beside the control window; it shows a page of
 // another origin, as the workspace window does.
@@ -31,11 +32,12 @@ int main(int argc, char** argv) {
   options.allowed_certificates.push_back({"localhost", MUREL_ALLOWED_CERTIFICATE});
   // A page's camera request reaches the media hook although this machine has no camera.
   options.mock_capture_devices = true;
-  // After a restart the probe has done its work: the new start only reports that it came.
-  const char* restarts = std::getenv(observed::kRestartsVariable);
-  if (restarts) std::cout << "RESTARTED " << restarts << std::endl;
-  auto platform = observed::observing_platform(shell::gtk_platform(std::move(options)),
-                                               argc > 1 && !restarts ? argv[1] : "");
+  std::string probe = argc > 1 ? argv[1] : "";
+  if (const char* restarts = std::getenv(observed::kRestartsVariable)) {
+    std::cout << "RESTARTED " << restarts << std::endl;
+    if (!probe.empty()) probe = "var __restarts = " + std::to_string(std::atoi(restarts)) + ";\n" + probe;
+  }
+  auto platform = observed::observing_platform(shell::gtk_platform(std::move(options)), probe);
   auto parts = murel::product_startup(std::move(settings));
   if (argc > 2) {
     parts.build_context = [build = parts.build_context, url = std::string(argv[2])] {
