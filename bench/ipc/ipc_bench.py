@@ -34,20 +34,8 @@ PROBE = """
 """
 
 
-APP_ID = "org.murel.desktop"
-
-
-def wait_for_name_released(limit=5.0):
-    """The program owns its identifier on the session bus, one process at a time: the next round starts
-    only once the bus has seen the killed one go, or it would hand over to it and end at once."""
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                              "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", APP_ID],
-                             capture_output=True, text=True).stdout
-        if "false" in out or not out:
-            return
-        time.sleep(0.02)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "startup"))
+from startup_bench import wait_for_name_released  # noqa: E402
 
 
 def measure(argv):

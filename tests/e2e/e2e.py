@@ -1,5 +1,7 @@
 """What the end-to-end cases share: a fresh home, the program started under this display, its output
 read line by line, and the X11 tools that look at its windows as a user would."""
+import functools
+import http.server
 import os
 import queue
 import re
@@ -131,6 +133,18 @@ class Session:
         for program in self.programs:
             program.stop()
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+REMOTE_PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "remote")
+
+
+def serve_remote_pages():
+    """A plain http server on a free loopback port for the pages of another origin (pages/remote)."""
+    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=REMOTE_PAGES)
+    handler.log_message = lambda *args: None
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
 
 
 def run(cmd, timeout=WAIT, check_status=True):

@@ -3,16 +3,11 @@
 every command it invokes is refused by the shell as for any other origin. The control window stays on the
 shell's own pages: a navigation to such a page is cancelled, and an https link goes to the system
 browser instead."""
-import functools
-import http.server
 import json
-import os
 import sys
-import threading
 
 import e2e
 
-PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "remote")
 
 # Run in the control window once its page has loaded (a script run so counts as the user's own act).
 PROBE = """
@@ -25,17 +20,9 @@ setTimeout(() => __observe('probe', {stayed: location.href}), 1000);
 """
 
 
-def serve_pages():
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=PAGES)
-    handler.log_message = lambda *args: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def case(session):
     opened = session.install_browser()
-    server = serve_pages()
+    server = e2e.serve_remote_pages()
     port = server.server_address[1]
     url = f"http://shell.localhost:{port}/index.html"
     program = session.start([sys.argv[1], PROBE.replace("PORT", str(port)), url])

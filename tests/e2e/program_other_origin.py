@@ -1,28 +1,14 @@
 """A page of another origin in a second window can invoke none of the system's commands nor the shell's
 plug-in commands: each invocation is refused with the shell's own "Command <name> not allowed by ACL",
 and the process keeps running, also after a request whose body is a Blob."""
-import functools
-import http.server
 import json
-import os
 import sys
-import threading
 
 import e2e
 
-PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "remote")
-
-
-def serve_pages():
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=PAGES)
-    handler.log_message = lambda *args: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
 
 def case(session):
-    server = serve_pages()
+    server = e2e.serve_remote_pages()
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     program = session.start([sys.argv[1], "", url])
     probe = json.loads(program.find(r'^PAGE workspace (.*"event":"probe".*)$').group(1))

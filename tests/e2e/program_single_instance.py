@@ -2,24 +2,10 @@
 refused and the window is hidden; a second start of the program then makes no window of its own, ends
 with status 0 at once, and brings the running program's control window back. A restart is not taken for
 a second start: the program starts again in its own process and shows its control page."""
-import functools
-import http.server
-import os
 import re
 import sys
-import threading
 
 import e2e
-
-PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages", "remote")
-
-
-def serve_pages():
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=PAGES)
-    handler.log_message = lambda *args: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def map_state(window):
@@ -31,7 +17,7 @@ def wait_for_map_state(window, wanted):
 
 
 def case(session):
-    server = serve_pages()
+    server = e2e.serve_remote_pages()
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
     first = session.start([sys.argv[1], "", url])
     first.find(r'^PAGE control .*"event":"load"')
