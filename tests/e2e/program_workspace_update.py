@@ -25,18 +25,20 @@ import keyring
 import update_release
 import webapp
 
-# Reports every change of the update part of the control page, and where the keyboard focus is.
+# Reports every change of the update part of the control page, where the keyboard focus is, and every
+# time the window receives the focus (after the page's own handler of that event has run).
 PROBE = """
 const el = (id) => document.getElementById(id);
 let last = '';
 let sawProgress = false;
+let windowFocus = 0;
 const snapshot = () => {
   if (!el('progress').hidden) sawProgress = true;
   const state = {status: el('update-status').textContent, error: el('error').textContent,
                  install: !el('install').hidden, installEnabled: !el('install').disabled,
                  later: !el('later').hidden, continue: !el('continue').hidden, sawProgress,
                  version: el('version').textContent,
-                 focused: document.activeElement ? document.activeElement.id : ''};
+                 focused: document.activeElement ? document.activeElement.id : '', windowFocus};
   const text = JSON.stringify(state);
   if (text === last) return;
   last = text;
@@ -45,6 +47,7 @@ const snapshot = () => {
 new MutationObserver(snapshot).observe(document.body, {subtree: true, childList: true, characterData: true,
                                                        attributes: true});
 document.addEventListener('focusin', snapshot);
+window.addEventListener('focus', () => { windowFocus++; snapshot(); });
 snapshot();
 """
 
@@ -103,13 +106,15 @@ def click_update_button(program, workspace):
     program.expect(r"^NAVIGATION workspace 0 murel-desktop://updates$")
 
 
-def press_install(program):
-    """Focuses the control window, whose page then focuses "Reiniciar e atualizar", and presses Return."""
+def press_install(program, focused_before):
+    """Focuses the control window, whose page then focuses "Reiniciar e atualizar", and presses Return;
+    the number of times the window had received the focus after that."""
     control = window_of_size(program.pid, CONTROL_SIZE)
     e2e.run(["xdotool", "windowfocus", "--sync", control])
-    update_state(program, lambda s: s["focused"] == "install" and s["installEnabled"])
+    state = update_state(program, lambda s: s["windowFocus"] > focused_before)
+    e2e.check(state["focused"] == "install" and state["installEnabled"], state)
     e2e.run(["xdotool", "key", "--clearmodifiers", "Return"])
-    return control
+    return control, state["windowFocus"]
 
 
 def case(session):
@@ -142,7 +147,7 @@ def case(session):
 
         workspace = window_of_size(program.pid, WORKSPACE_SIZE)
         click_update_button(program, workspace)
-        control = press_install(program)
+        control, focused = press_install(program, ready["windowFocus"])
         update_state(program, lambda s: s["status"] == "Instalando a atualização…" and not s["installEnabled"])
 
         if answer == "cancel":
@@ -156,7 +161,7 @@ def case(session):
             e2e.check(update_release.digest(program_path) == before, "the program was changed after a refusal")
             e2e.check(window_of_size(program.pid, WORKSPACE_SIZE) == workspace, "the workspace window went")
             # Asked again, not refused with "A atualização já está em andamento.": this time "Continuar".
-            press_install(program)
+            press_install(program, focused)
             e2e.press(new_panel(program.pid, {control, workspace}), "Tab", "space")
         program.expect(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/allow$")
         program.find(r"^ANSWER control prepare_restart 200 null$")
