@@ -5,7 +5,7 @@ the running program, its verification and rename, the restart and the new progra
 as the median over several rounds, each on a fresh copy of the program in a fresh HOME, beside the
 median of a plain start of the same program to its control page for scale.
 
-    restart_bench.py <observed program> <newer observed program> <release tool> <secret key> <e2e folder>
+    restart_bench.py <observed program> <build folder> <release tool> <secret key> <e2e folder>
                      [rounds]   (MUREL_TEST_CERTS_DIR set)
 """
 import os
@@ -67,7 +67,7 @@ def one_restart(program, base_env):
 
 
 def main():
-    program, newer, tool, key, e2e_dir = sys.argv[1:6]
+    program, build_dir, tool, key, e2e_dir = sys.argv[1:6]
     rounds = int(sys.argv[6]) if len(sys.argv) > 6 else 7
     sys.path.insert(0, e2e_dir)
     import keyring
@@ -83,7 +83,7 @@ def main():
     env["SSL_CERT_DIR"] = "/nonexistent"
     try:
         releases = os.path.join(root, "releases")
-        update_release.make(tool, newer, key, releases)
+        update_release.make(tool, build_dir, key, releases)
         keyring.start(env)
         with webapp.FakeWebApp(env, releases_dir=releases) as web:
             keyring.store(env, web.origin, web.issue_token())

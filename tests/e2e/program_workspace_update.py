@@ -11,7 +11,7 @@ forward with "Reiniciar e atualizar" focused; pressing Return asks the workspace
     a second "Reiniciar e atualizar" asks the page again (the restart mark was cleared), and answering
     "Continuar" there installs the update.
 
-    program_workspace_update.py <observed program> <newer observed program> <release tool> <secret key>
+    program_workspace_update.py <observed program> <build folder> <release tool> <secret key>
 """
 import json
 import os
@@ -118,7 +118,7 @@ def press_install(program, focused_before):
 
 
 def case(session):
-    program_src, newer, tool, key = sys.argv[1:5]
+    program_src, build_dir, tool, key = sys.argv[1:5]
     answer = os.environ.get("E2E_ANSWER", "allow")
     env = session.env
     folder = os.path.join(session.root, "installed")
@@ -127,7 +127,7 @@ def case(session):
     shutil.copy2(program_src, program_path)
     before = update_release.digest(program_path)
     releases = os.path.join(session.root, "releases")
-    release = update_release.make(tool, newer, key, releases)
+    release = update_release.make(tool, build_dir, key, releases)
     # The update client trusts the system's certificate store: here, the test CA.
     env["SSL_CERT_FILE"] = os.path.join(webapp.certs_dir(env), "ca.pem")
     env["SSL_CERT_DIR"] = "/nonexistent"
