@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
 # Makes a signed release and the update feed document that announces it.
 #
-#   tools/make_release.sh --secret-key KEY --base-url https://host/releases [--program FILE]
-#                         [--version X.Y.Z] [--notes TEXT] [--out DIR]
+#   tools/make_release.sh --secret-key KEY --base-url https://host/releases [--build-dir DIR]
+#                         [--component NAME] [--version X.Y.Z] [--notes TEXT] [--out DIR]
 #
-# Without --program it builds the program with the release preset first. The release is the program
-# itself (one executable, installed by putting it in place of the old one), named
-# murel-desktop-<version>-linux-<arch>; it is signed with minisign (pre-hashed), with the trusted
-# comment "version:<version> file:<name>", and <out>/latest.json names its version, address and
-# signature. Upload both files: the release under --base-url, the feed at
+# The release is the program file that `cmake --install` puts at <prefix>/bin/murel-desktop, so that
+# what an update puts in place is what an install puts in place: the tool installs the build folder
+# (without --build-dir: build/release, configured with the release preset and built first) into a
+# staging prefix of its own, only the install component NAME when one is given, and takes the program
+# from there. It is named murel-desktop-<version>-linux-<arch>, signed with minisign (pre-hashed) with
+# the trusted comment "version:<version> file:<name>", and <out>/latest.json names its version,
+# address and signature. Upload both files: the release under --base-url, the feed at
 # <endpoint>/stable/linux/<arch>/latest.json. The secret key stays outside the repository.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-program="" version="" notes="" out="$root/build/release-artifacts" key="" base_url=""
+build_dir="" component="" version="" notes="" out="$root/build/release-artifacts" key="" base_url=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --program) program=$2; shift 2 ;;
+    --build-dir) build_dir=$2; shift 2 ;;
+    --component) component=$2; shift 2 ;;
     --version) version=$2; shift 2 ;;
     --notes) notes=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
@@ -30,12 +33,18 @@ case "$base_url" in https://?*) ;; *) echo "--base-url must be an https address"
 if [ -z "$version" ]; then
   version=$(sed -n 's/^project(murel_desktop VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 fi
-if [ -z "$program" ]; then
-  cmake --preset release -S "$root" >/dev/null
-  cmake --build "$root/build/release" --target murel-desktop
-  program="$root/build/release/src/murel-desktop"
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+(-[0-9A-Za-z.-]+)?$ ]] || { echo "not a version: $version" >&2; exit 2; }
+if [ -z "$build_dir" ]; then
+  build_dir="$root/build/release"
+  (cd "$root" && cmake --preset release >/dev/null)
+  cmake --build "$build_dir" --target murel-desktop
 fi
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+
+staging=$(mktemp -d)
+trap 'rm -rf "$staging"' EXIT
+cmake --install "$build_dir" --prefix "$staging" ${component:+--component "$component"} >/dev/null
+program="$staging/bin/murel-desktop"
+[ -f "$program" ] && [ -x "$program" ] || { echo "the install put no program at bin/murel-desktop" >&2; exit 1; }
 
 arch=$(uname -m)
 name="murel-desktop-$version-linux-$arch"

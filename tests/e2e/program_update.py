@@ -1,23 +1,26 @@
-"""The update road as a user sees it, with the program run from a copy in a temporary folder: a loopback
-HTTPS feed offers a newer release signed with the test key; the control page shows the progress bar
-and "Versão 0.3.2 pronta"; "Reiniciar e atualizar" (no workspace window is open) replaces the program,
-which restarts and shows the new version. The same with a tampered download: refused, the old program
-untouched and running.
+"""The update road as a user sees it, without a workspace window: the fake web application serves the
+feed and a newer release, made by the release tool from the newer observed build's install and signed
+with the test key; the control page shows the progress bar and "Versão 0.3.2 pronta"; "Reiniciar e
+atualizar" replaces the program, which restarts and shows the new version.
 
-    program_update.py <observed program> <newer observed program> <release tool> <secret key> <certs dir>
+  E2E_PLACE=copy (default): the program runs from a copy in a temporary folder.
+  E2E_PLACE=prefix: the program is installed with `cmake --install` into a temporary prefix (the
+    observed build's component in place of the product program) and started from <prefix>/bin; the
+    update replaces that installed program and keeps its mode, which the case sets to 0750 first.
+  E2E_TAMPER=1: the release is tampered with after signing: refused, the old program untouched and
+    running.
+
+    program_update.py <observed program> <cmake> <build folder> <release tool> <secret key>
 """
-import hashlib
-import http.server
 import json
 import os
 import shutil
-import ssl
+import subprocess
 import sys
-import threading
 
 import e2e
-
-PORT = 47443  # the test program's update endpoint
+import update_release
+import webapp
 
 # Reports, once the update part has settled, what it shows.
 PROBE = """
@@ -37,64 +40,46 @@ const timer = setInterval(() => {
 """
 
 
-class Feed:
-    """An HTTPS server on the test endpoint's port serving the release folder, with the test certificates."""
-
-    def __init__(self, folder, certs):
-        handler = lambda *a, **k: http.server.SimpleHTTPRequestHandler(*a, directory=folder, **k)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(os.path.join(certs, "server.pem"), os.path.join(certs, "server.key"))
-        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-
-RELEASE = "murel-desktop-0.3.2-linux-x86_64"
-
-
-def newer_release_dir(session):
-    return os.path.join(session.root, "releases", "releases")
-
-
-def digest(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
-
-
-def make_release(session, tool, newer, key, tamper):
-    releases = os.path.join(session.root, "releases")
-    feed_dir = os.path.join(releases, "stable", "linux", "x86_64")
-    os.makedirs(feed_dir)
-    out = e2e.run([tool, "--program", newer, "--version", "0.3.2", "--secret-key", key,
-                   "--base-url", f"https://localhost:{PORT}/releases", "--out", os.path.join(releases, "releases")],
-                  timeout=120).split()
-    release, feed = out[0], out[1]
-    shutil.move(feed, os.path.join(feed_dir, "latest.json"))
-    if tamper:
-        with open(release, "r+b") as f:
-            f.seek(os.path.getsize(release) // 2)
-            byte = f.read(1)
-            f.seek(-1, os.SEEK_CUR)
-            f.write(bytes([byte[0] ^ 1]))
-    return releases
-
-
-def one_road(session, tamper):
-    program_src, newer, tool, key, certs = sys.argv[1:6]
+def place_program(session, program_src, cmake, build_dir, place):
+    """The path the program runs from and the mode it is expected to keep."""
+    if place == "prefix":
+        prefix = os.path.join(session.root, "prefix")
+        for component in [[], ["--component", "observed_program"]]:
+            subprocess.run([cmake, "--install", build_dir, "--prefix", prefix, *component], check=True,
+                           capture_output=True, timeout=e2e.WAIT)
+        path = os.path.join(prefix, "bin", "murel-desktop")
+        os.chmod(path, 0o750)
+        return path, 0o750
     folder = os.path.join(session.root, "installed")
     os.makedirs(folder)
-    program_path = os.path.join(folder, "murel-desktop")
-    shutil.copy2(program_src, program_path)
-    before = digest(program_path)
-    feed = Feed(make_release(session, tool, newer, key, tamper), certs)
+    path = os.path.join(folder, "murel-desktop")
+    shutil.copy2(program_src, path)
+    return path, 0o755
+
+
+def tamper_with(path):
+    with open(path, "r+b") as f:
+        f.seek(os.path.getsize(path) // 2)
+        byte = f.read(1)
+        f.seek(-1, os.SEEK_CUR)
+        f.write(bytes([byte[0] ^ 1]))
+
+
+def case(session):
+    program_src, cmake, build_dir, tool, key = sys.argv[1:6]
+    place = os.environ.get("E2E_PLACE", "copy")
+    tamper = os.environ.get("E2E_TAMPER") == "1"
+    program_path, mode = place_program(session, program_src, cmake, build_dir, place)
+    folder = os.path.dirname(program_path)
+    before = update_release.digest(program_path)
+    releases = os.path.join(session.root, "releases")
+    release = update_release.make(tool, build_dir, key, releases)
+    if tamper:
+        tamper_with(release)
     # The update client trusts the system's certificate store: here, the test CA.
-    session.env["SSL_CERT_FILE"] = os.path.join(certs, "ca.pem")
+    session.env["SSL_CERT_FILE"] = os.path.join(webapp.certs_dir(session.env), "ca.pem")
     session.env["SSL_CERT_DIR"] = "/nonexistent"
-    try:
+    with webapp.FakeWebApp(session.env, releases_dir=releases):
         program = session.start([program_path, PROBE])
         probe = json.loads(program.find(r'^PAGE control (.*"event":"probe".*)$', timeout=90).group(1))
         e2e.check(probe["sawProgress"], probe)
@@ -111,23 +96,19 @@ def one_road(session, tamper):
             after = json.loads(program.expect(r'^PAGE control (.*"event":"probe".*)$', timeout=90).group(1))
             e2e.check(after["version"] == "Murel 0.3.2", after)
             e2e.check(after["status"] == "Você está usando a versão mais recente.", after)
-            e2e.check(digest(program_path) == digest(os.path.join(newer_release_dir(session), RELEASE)),
+            e2e.check(update_release.digest(program_path) == update_release.digest(release),
                       "the installed program is not the release")
-            e2e.check(os.stat(program_path).st_mode & 0o777 == 0o755, "mode")
-            e2e.check(os.listdir(folder) == ["murel-desktop"], os.listdir(folder))
-            before = digest(program_path)
-        e2e.check(digest(program_path) == before, "the program was changed before an install")
+            e2e.check(os.stat(program_path).st_mode & 0o7777 == mode, oct(os.stat(program_path).st_mode))
+            e2e.check(os.path.realpath(f"/proc/{program.pid}/exe") == program_path,
+                      "the restarted process does not run the program at its path")
+            before = update_release.digest(program_path)
+        e2e.check(os.listdir(folder) == ["murel-desktop"], os.listdir(folder))
+        e2e.check(update_release.digest(program_path) == before, "the program was changed before an install")
         e2e.check(program.running(), "the program stopped")
         e2e.wm_delete(e2e.find_window(program.pid, "Murel"))
         e2e.check(program.wait() == 0, "exit status")
         cache = os.path.join(session.env["XDG_CACHE_HOME"], "org.murel.desktop", "updates")
         e2e.check(not os.path.isdir(cache) or not os.listdir(cache), "files left in the cache folder")
-    finally:
-        feed.stop()
-
-
-def case(session):
-    one_road(session, tamper=os.environ.get("E2E_TAMPER") == "1")
 
 
 e2e.main(case)

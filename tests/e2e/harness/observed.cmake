@@ -15,3 +15,12 @@ add_executable(observed_program_next ${CMAKE_CURRENT_LIST_DIR}/observed_program.
   ${CMAKE_CURRENT_LIST_DIR}/observing_platform.cpp)
 target_compile_definitions(observed_program_next PRIVATE ${MUREL_TEST_DEFINITIONS} MUREL_APP_VERSION="0.3.2")
 target_link_libraries(observed_program_next PRIVATE murel shell_gtk shell_roots_test observe_script)
+
+# Each observed build can be installed in place of the program, as the install component of its own
+# name and never by a plain install: the update cases install the one into a prefix and make their
+# release of the other with the release tool, which takes its artefact from `cmake --install`.
+include(GNUInstallDirs)
+foreach(observed observed_program observed_program_next)
+  install(PROGRAMS $<TARGET_FILE:${observed}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME murel-desktop
+    COMPONENT ${observed} EXCLUDE_FROM_ALL)
+endforeach()
