@@ -21,9 +21,9 @@ struct Failure {
 std::string brotli(const std::string& data) {
   std::string out(BrotliEncoderMaxCompressedSize(data.size()), '\0');
   size_t size = out.size();
-  if (out.empty() ||
-      !BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                             reinterpret_cast<const uint8_t*>(data.data()), &size, reinterpret_cast<uint8_t*>(out.data()))) {
+  if (out.empty() || !BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                            data.size(), reinterpret_cast<const uint8_t*>(data.data()), &size,
+                                            reinterpret_cast<uint8_t*>(out.data()))) {
     throw Failure{"Brotli compression failed"};
   }
   out.resize(size);
@@ -44,7 +44,9 @@ std::string table_path(std::string relative) {
   return "/" + relative;
 }
 
-bool is_html(const std::string& path) { return path.size() >= 5 && path.compare(path.size() - 5, 5, ".html") == 0; }
+bool is_html(const std::string& path) {
+  return path.size() >= 5 && path.compare(path.size() - 5, 5, ".html") == 0;
+}
 
 int run(int argc, char** argv) {
   std::string function, cpp_path, header_path, dist;
@@ -53,7 +55,10 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if ((arg == "--function" || arg == "--cpp" || arg == "--header" || arg == "--dist") && i + 1 < argc) {
-      (arg == "--function" ? function : arg == "--cpp" ? cpp_path : arg == "--header" ? header_path : dist) = argv[++i];
+      (arg == "--function" ? function
+       : arg == "--cpp"    ? cpp_path
+       : arg == "--header" ? header_path
+                           : dist) = argv[++i];
       list = nullptr;
     } else if (arg == "--files") {
       list = &files;
@@ -74,12 +79,14 @@ int run(int argc, char** argv) {
   std::string data, entries, pages;
   for (size_t i = 0; i < files.size(); ++i) {
     std::string content;
-    if (!tools::read_file(dist + "/" + files[i], content)) throw Failure{"cannot read " + dist + "/" + files[i]};
+    if (!tools::read_file(dist + "/" + files[i], content))
+      throw Failure{"cannot read " + dist + "/" + files[i]};
     std::string stored = brotli(content);
     std::string array = "kStored" + std::to_string(i);
     data += "const uint8_t " + array + "[] = {\n" + tools::cpp_bytes(stored) + "};\n";
     std::string path = table_path(files[i]);
-    entries += "    {" + tools::cpp_string(path) + ", std::span<const uint8_t>(" + array + ", sizeof " + array + ")},\n";
+    entries += "    {" + tools::cpp_string(path) + ", std::span<const uint8_t>(" + array + ", sizeof " +
+               array + ")},\n";
     if (is_html(path)) pages += "          {" + tools::cpp_string(path) + ", {}},\n";
   }
   std::string hashes;
@@ -89,18 +96,21 @@ int run(int argc, char** argv) {
     hashes += "          " + tools::cpp_string(hash_source(content)) + ",\n";
   }
 
-  std::string header = "// Generated at build time from the local pages. Do not edit.\n#pragma once\n\n"
-                       "#include \"shell/context.h\"\n\n" +
-                       tools::open_namespace(name) + "const shell::PageTable& " + name.name + "();\n" +
-                       tools::close_namespace(name);
-  std::string cpp = "// Generated at build time from the local pages. Do not edit.\n"
-                    "#include <cstdint>\n#include <span>\n\n#include \"shell/context.h\"\n\nnamespace {\n\n" + data +
-                    "\nconst shell::PageEntry kEntries[] = {\n" + entries + "};\n\n}  // namespace\n\n" +
-                    tools::open_namespace(name) + "const shell::PageTable& " + name.name + "() {\n" +
-                    "  static const shell::PageTable table{\n      kEntries,\n      {\n" + hashes +
-                    "      },\n      {},\n      {\n" + pages + "      }};\n  return table;\n}\n" +
-                    tools::close_namespace(name);
-  if (!tools::write_file(header_path, header) || !tools::write_file(cpp_path, cpp)) throw Failure{"cannot write the output"};
+  std::string header =
+      "// Generated at build time from the local pages. Do not edit.\n#pragma once\n\n"
+      "#include \"shell/context.h\"\n\n" +
+      tools::open_namespace(name) + "const shell::PageTable& " + name.name + "();\n" +
+      tools::close_namespace(name);
+  std::string cpp =
+      "// Generated at build time from the local pages. Do not edit.\n"
+      "#include <cstdint>\n#include <span>\n\n#include \"shell/context.h\"\n\nnamespace {\n\n" +
+      data + "\nconst shell::PageEntry kEntries[] = {\n" + entries + "};\n\n}  // namespace\n\n" +
+      tools::open_namespace(name) + "const shell::PageTable& " + name.name + "() {\n" +
+      "  static const shell::PageTable table{\n      kEntries,\n      {\n" + hashes +
+      "      },\n      {},\n      {\n" + pages + "      }};\n  return table;\n}\n" +
+      tools::close_namespace(name);
+  if (!tools::write_file(header_path, header) || !tools::write_file(cpp_path, cpp))
+    throw Failure{"cannot write the output"};
   return 0;
 }
 

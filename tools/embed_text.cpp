@@ -10,7 +10,10 @@ int main(int argc, char** argv) {
   std::string symbol, cpp_path, header_path, file;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
-    std::string& target = arg == "--symbol" ? symbol : arg == "--cpp" ? cpp_path : arg == "--header" ? header_path : file;
+    std::string& target = arg == "--symbol"   ? symbol
+                          : arg == "--cpp"    ? cpp_path
+                          : arg == "--header" ? header_path
+                                              : file;
     if (arg != "--symbol" && arg != "--cpp" && arg != "--header" && arg != "--file") {
       std::cerr << "embed_text: unexpected argument " << arg << "\n";
       return 1;
@@ -23,15 +26,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   tools::QualifiedName name = tools::split_name(symbol);
-  std::string header = "// Generated at build time. Do not edit.\n#pragma once\n\n#include <string_view>\n\n" +
-                       tools::open_namespace(name) + "extern const std::string_view " + name.name + ";\n" +
-                       tools::close_namespace(name);
+  std::string header =
+      "// Generated at build time. Do not edit.\n#pragma once\n\n#include <string_view>\n\n" +
+      tools::open_namespace(name) + "extern const std::string_view " + name.name + ";\n" +
+      tools::close_namespace(name);
   std::string cpp = "// Generated at build time from " + file.substr(file.rfind('/') + 1) +
                     ". Do not edit.\n#include <string_view>\n\nnamespace {\n\nconstexpr char kBytes[] = {\n" +
-                    tools::cpp_chars(content) + "'\\0'};\n\n}  // namespace\n\n" + tools::open_namespace(name) +
-                    "extern const std::string_view " + name.name + ";\nconst std::string_view " + name.name +
-                    "(kBytes, " + std::to_string(content.size()) + ");\n" +
-                    tools::close_namespace(name);
+                    tools::cpp_chars(content) + "'\\0'};\n\n}  // namespace\n\n" +
+                    tools::open_namespace(name) + "extern const std::string_view " + name.name +
+                    ";\nconst std::string_view " + name.name + "(kBytes, " + std::to_string(content.size()) +
+                    ");\n" + tools::close_namespace(name);
   if (!tools::write_file(header_path, header) || !tools::write_file(cpp_path, cpp)) {
     std::cerr << "embed_text: cannot write the output\n";
     return 1;

@@ -6,10 +6,9 @@
 //
 // Fails (exit status 1, reason on stderr) on an unknown permission, a cycle of sets, or a command key
 // that would be granted twice.
-#include <nlohmann/json.hpp>
-
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,8 +20,8 @@ namespace {
 using Json = nlohmann::json;
 
 struct Manifest {
-  std::string key;                                       // "core:window"
-  std::vector<std::string> default_set;                  // identifiers as written in the file
+  std::string key;                       // "core:window"
+  std::vector<std::string> default_set;  // identifiers as written in the file
   std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> permissions;
 };
 
@@ -98,23 +97,25 @@ std::string string_list(const std::vector<std::string>& items) {
 }
 
 std::string grant_code(const Capability& capability) {
-  return std::string("shell::Grant{") + (capability.local ? "true" : "false") + ", " + string_list(capability.remote) +
-         ", " + string_list(capability.windows) + ", " + string_list(capability.webviews) + "}";
+  return std::string("shell::Grant{") + (capability.local ? "true" : "false") + ", " +
+         string_list(capability.remote) + ", " + string_list(capability.windows) + ", " +
+         string_list(capability.webviews) + "}";
 }
 
 void add_grant(std::map<std::string, GrantText>& table, const std::string& key, const Capability& capability,
                const char* kind) {
   auto [it, inserted] = table.emplace(key, GrantText{capability.identifier, grant_code(capability)});
   if (!inserted) {
-    throw Failure{std::string(kind) + " key " + key + " is granted twice (capabilities " + it->second.capability +
-                  " and " + capability.identifier + ")"};
+    throw Failure{std::string(kind) + " key " + key + " is granted twice (capabilities " +
+                  it->second.capability + " and " + capability.identifier + ")"};
   }
 }
 
 std::string table_code(const char* member, const std::map<std::string, GrantText>& table) {
   std::string out;
   for (const auto& [key, grant] : table) {
-    out += "  permissions." + std::string(member) + "[" + tools::cpp_string(key) + "] = {" + grant.code + "};\n";
+    out +=
+        "  permissions." + std::string(member) + "[" + tools::cpp_string(key) + "] = {" + grant.code + "};\n";
   }
   return out;
 }
@@ -138,7 +139,8 @@ int run(int argc, char** argv) {
       throw Failure{"unexpected argument " + arg};
     }
   }
-  if (function.empty() || cpp_path.empty() || header_path.empty()) throw Failure{"--function, --cpp and --header are required"};
+  if (function.empty() || cpp_path.empty() || header_path.empty())
+    throw Failure{"--function, --cpp and --header are required"};
 
   std::map<std::string, Manifest> manifests;
   for (const std::string& path : manifest_paths) {
@@ -150,7 +152,8 @@ int run(int argc, char** argv) {
       manifest.permissions[id] = {strings(permission, "allow"), strings(permission, "deny")};
     }
     std::string key = manifest.key;
-    if (!manifests.emplace(key, std::move(manifest)).second) throw Failure{"manifest " + key + " given twice"};
+    if (!manifests.emplace(key, std::move(manifest)).second)
+      throw Failure{"manifest " + key + " given twice"};
   }
 
   Resolver resolver(manifests);
@@ -175,17 +178,19 @@ int run(int argc, char** argv) {
   }
 
   tools::QualifiedName name = tools::split_name(function);
-  std::string header = "// Generated at build time from the command permissions. Do not edit.\n#pragma once\n\n"
-                       "#include \"shell/context.h\"\n\n" +
-                       tools::open_namespace(name) + "shell::Permissions " + name.name + "();\n" +
-                       tools::close_namespace(name);
-  std::string cpp = "// Generated at build time from the command permissions. Do not edit.\n"
-                    "#include \"shell/context.h\"\n\n" +
-                    tools::open_namespace(name) + "shell::Permissions " + name.name + "() {\n" +
-                    "  shell::Permissions permissions;\n" + table_code("allowed", allowed) +
-                    table_code("denied", denied) + "  permissions.has_app_acl = false;\n  return permissions;\n}\n" +
-                    tools::close_namespace(name);
-  if (!tools::write_file(header_path, header) || !tools::write_file(cpp_path, cpp)) throw Failure{"cannot write the output"};
+  std::string header =
+      "// Generated at build time from the command permissions. Do not edit.\n#pragma once\n\n"
+      "#include \"shell/context.h\"\n\n" +
+      tools::open_namespace(name) + "shell::Permissions " + name.name + "();\n" +
+      tools::close_namespace(name);
+  std::string cpp =
+      "// Generated at build time from the command permissions. Do not edit.\n"
+      "#include \"shell/context.h\"\n\n" +
+      tools::open_namespace(name) + "shell::Permissions " + name.name + "() {\n" +
+      "  shell::Permissions permissions;\n" + table_code("allowed", allowed) + table_code("denied", denied) +
+      "  permissions.has_app_acl = false;\n  return permissions;\n}\n" + tools::close_namespace(name);
+  if (!tools::write_file(header_path, header) || !tools::write_file(cpp_path, cpp))
+    throw Failure{"cannot write the output"};
   return 0;
 }
 

@@ -11,16 +11,16 @@ namespace murel {
 
 // The browser sign-in in progress. Moved into and out of its slot, never shared.
 struct PendingLogin {
-  std::string request_id;  // 32 ASCII hexadecimal digits, either case, as received
-  std::string verifier;    // a random_token
+  std::string request_id;                          // 32 ASCII hexadecimal digits, either case, as received
+  std::string verifier;                            // a random_token
   shell::MonotonicClock::time_point expires_at;    // creation + 300 s
   shell::MonotonicClock::time_point next_poll_at;  // creation, then 4 s after each pending answer
 };
 
 // The one pending close question in the workspace page.
 struct CloseChallenge {
-  std::string nonce;                         // a random_token the page must echo
-  shell::OneshotSender<std::string> reply;   // carries the page's answer to the waiting close guard
+  std::string nonce;                        // a random_token the page must echo
+  shell::OneshotSender<std::string> reply;  // carries the page's answer to the waiting close guard
 };
 
 struct State {

@@ -17,10 +17,18 @@ std::string lower(std::string_view text) {
 // The GTK modifier for a modifier word; "CmdOrCtrl" is the platform's primary modifier (Control here).
 std::optional<std::string_view> modifier(std::string_view word) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kModifiers{{
-      {"cmdorctrl", "<Primary>"}, {"commandorcontrol", "<Primary>"}, {"cmdorcontrol", "<Primary>"},
-      {"commandorctrl", "<Primary>"}, {"ctrl", "<Control>"}, {"control", "<Control>"},
-      {"cmd", "<Super>"}, {"command", "<Super>"}, {"super", "<Super>"},
-      {"alt", "<Alt>"}, {"option", "<Alt>"}, {"shift", "<Shift>"},
+      {"cmdorctrl", "<Primary>"},
+      {"commandorcontrol", "<Primary>"},
+      {"cmdorcontrol", "<Primary>"},
+      {"commandorctrl", "<Primary>"},
+      {"ctrl", "<Control>"},
+      {"control", "<Control>"},
+      {"cmd", "<Super>"},
+      {"command", "<Super>"},
+      {"super", "<Super>"},
+      {"alt", "<Alt>"},
+      {"option", "<Alt>"},
+      {"shift", "<Shift>"},
   }};
   std::string key = lower(word);
   for (const auto& [name, gtk] : kModifiers) {
@@ -35,18 +43,30 @@ std::optional<std::string> key_name(std::string_view word) {
   std::string key = lower(word);
   if (key.size() >= 2 && key[0] == 'f') {
     std::string digits = key.substr(1);
-    bool numeric = digits.size() <= 2 && digits.find_first_not_of("0123456789") == std::string::npos &&
-                   digits[0] != '0';
+    bool numeric =
+        digits.size() <= 2 && digits.find_first_not_of("0123456789") == std::string::npos && digits[0] != '0';
     if (numeric) {
       int n = std::stoi(digits);
       if (n >= 1 && n <= 24) return "F" + digits;
     }
   }
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kKeys{{
-      {"enter", "Return"}, {"return", "Return"}, {"escape", "Escape"}, {"esc", "Escape"},
-      {"tab", "Tab"}, {"space", "space"}, {"backspace", "BackSpace"}, {"delete", "Delete"},
-      {"insert", "Insert"}, {"home", "Home"}, {"end", "End"}, {"pageup", "Page_Up"},
-      {"pagedown", "Page_Down"}, {"up", "Up"}, {"down", "Down"}, {"left", "Left"},
+      {"enter", "Return"},
+      {"return", "Return"},
+      {"escape", "Escape"},
+      {"esc", "Escape"},
+      {"tab", "Tab"},
+      {"space", "space"},
+      {"backspace", "BackSpace"},
+      {"delete", "Delete"},
+      {"insert", "Insert"},
+      {"home", "Home"},
+      {"end", "End"},
+      {"pageup", "Page_Up"},
+      {"pagedown", "Page_Down"},
+      {"up", "Up"},
+      {"down", "Down"},
+      {"left", "Left"},
   }};
   for (const auto& [name, gtk] : kKeys) {
     if (key == name) return std::string(gtk);
@@ -62,7 +82,8 @@ std::optional<std::string> accelerator_to_gtk(std::string_view text) {
   size_t start = 0;
   while (true) {
     size_t plus = text.find('+', start);
-    words.push_back(text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
+    words.push_back(
+        text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start));
     if (plus == std::string_view::npos) break;
     start = plus + 1;
   }

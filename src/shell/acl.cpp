@@ -27,10 +27,11 @@ bool pattern_matches(std::string_view pattern, std::string_view text) {
 
 bool grant_matches(const Grant& grant, const Caller& caller) {
   bool context_matches =
-      grant.local ? caller.local
-                  : !caller.local && !caller.page_url.empty() &&
-                        std::any_of(grant.remote_patterns.begin(), grant.remote_patterns.end(),
-                                    [&](const std::string& p) { return pattern_matches(p, caller.page_url); });
+      grant.local
+          ? caller.local
+          : !caller.local && !caller.page_url.empty() &&
+                std::any_of(grant.remote_patterns.begin(), grant.remote_patterns.end(),
+                            [&](const std::string& p) { return pattern_matches(p, caller.page_url); });
   if (!context_matches) return false;
   auto label_matches = [&](const std::string& p) { return pattern_matches(p, caller.label); };
   return std::any_of(grant.window_patterns.begin(), grant.window_patterns.end(), label_matches) ||
@@ -41,7 +42,8 @@ bool acl_allows(const Permissions& permissions, std::string_view key, const Call
   auto matches_any = [&](const std::map<std::string, std::vector<Grant>>& table) {
     auto it = table.find(std::string(key));
     if (it == table.end()) return false;
-    return std::any_of(it->second.begin(), it->second.end(), [&](const Grant& g) { return grant_matches(g, caller); });
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](const Grant& g) { return grant_matches(g, caller); });
   };
   return matches_any(permissions.allowed) && !matches_any(permissions.denied);
 }

@@ -49,7 +49,8 @@ Result<std::optional<Context>> build_context_thread(std::string name, size_t sta
                                                     std::function<Context()> job) {
   ThreadAttributes attributes;
   if (!attributes.ok()) return fail("pthread_attr_init failed");
-  if (int rc = pthread_attr_setstacksize(attributes.get(), stack_bytes); rc != 0) return fail(std::strerror(rc));
+  if (int rc = pthread_attr_setstacksize(attributes.get(), stack_bytes); rc != 0)
+    return fail(std::strerror(rc));
 
   ContextJob context_job{std::move(name), std::move(job), std::nullopt};
   pthread_t thread{};

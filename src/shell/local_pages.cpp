@@ -61,7 +61,8 @@ std::string policy_with_hashes(std::string_view policy, const std::vector<std::s
   size_t start = 0;
   while (start <= policy.size()) {
     size_t end = policy.find(';', start);
-    std::string_view piece = trim(policy.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::string_view piece =
+        trim(policy.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (!piece.empty()) {
       std::string directive(piece);
       if (directive_name(piece) == "script-src") {

@@ -27,7 +27,8 @@ Result<T> call_on_main(Platform& platform, std::function<Result<T>()> fn) {
   bool posted = platform.post([sender, fn = std::move(fn)] { sender->send(fn()); });
   if (!posted) return loop_gone_error();
   std::optional<Result<T>> answer;
-  if (channel.receiver.recv_until(MonotonicClock::now() + kMainThreadAnswerLimit, answer) != RecvStatus::value ||
+  if (channel.receiver.recv_until(MonotonicClock::now() + kMainThreadAnswerLimit, answer) !=
+          RecvStatus::value ||
       !answer) {
     return loop_gone_error();
   }

@@ -13,7 +13,8 @@ struct DecoderDeleter {
 };
 
 std::optional<std::string> brotli_decode(std::span<const uint8_t> stored) {
-  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
   std::string out;
   size_t available_in = stored.size();

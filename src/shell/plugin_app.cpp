@@ -41,9 +41,11 @@ Plugin app_plugin() {
   return Plugin{
       "app",
       {
-          {"version", answering([](const AppHandle& app) { return Json(app.package_info().version.to_string()); })},
+          {"version",
+           answering([](const AppHandle& app) { return Json(app.package_info().version.to_string()); })},
           {"name", answering([](const AppHandle& app) { return Json(app.package_info().name); })},
-          {"identifier", answering([](const AppHandle& app) { return Json(app.context().config.identifier); })},
+          {"identifier",
+           answering([](const AppHandle& app) { return Json(app.context().config.identifier); })},
           {"shell_version", answering([](const AppHandle&) { return Json(std::string(kShellVersion)); })},
           // The program runs from a plain executable, not from a package bundle.
           {"bundle_type", answering([](const AppHandle&) { return Json(); })},

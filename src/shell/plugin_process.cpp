@@ -9,7 +9,8 @@ void exit(Invocation& invocation) {
   if (!app) return invocation.reject(app.error());
   int code = 0;
   const Json& args = invocation.args();
-  if (auto it = args.is_object() ? args.find("code") : args.end(); it != args.end() && it->is_number_integer()) {
+  if (auto it = args.is_object() ? args.find("code") : args.end();
+      it != args.end() && it->is_number_integer()) {
     code = it->get<int>();
   }
   invocation.resolve(nullptr);

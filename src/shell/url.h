@@ -23,13 +23,13 @@ class Url {
   const std::string& href() const { return href_; }
 
   // Components as the standard holds them.
-  std::string_view scheme() const;    // lower case, without ":"
-  std::string_view username() const;  // percent-encoded; empty when none
-  std::string_view password() const;  // percent-encoded; empty when none
-  bool has_host() const;              // false for a null host
-  std::string_view host() const;      // the serialised host (IPv6 in brackets); empty for none
+  std::string_view scheme() const;       // lower case, without ":"
+  std::string_view username() const;     // percent-encoded; empty when none
+  std::string_view password() const;     // percent-encoded; empty when none
+  bool has_host() const;                 // false for a null host
+  std::string_view host() const;         // the serialised host (IPv6 in brackets); empty for none
   std::optional<uint16_t> port() const;  // none when absent or equal to the scheme's default
-  std::string_view path() const;      // the serialised path, without query or fragment
+  std::string_view path() const;         // the serialised path, without query or fragment
   bool has_opaque_path() const;
   std::optional<std::string_view> query() const;     // without "?"
   std::optional<std::string_view> fragment() const;  // without "#"
@@ -51,7 +51,7 @@ class Url {
   friend class UrlParser;
   std::string href_;
   // Offsets of the components inside href_ (filled by the parser).
-  uint32_t scheme_end_ = 0;       // index of ":"
+  uint32_t scheme_end_ = 0;  // index of ":"
   uint32_t username_begin_ = 0, username_end_ = 0;
   uint32_t password_begin_ = 0, password_end_ = 0;
   uint32_t host_begin_ = 0, host_end_ = 0;

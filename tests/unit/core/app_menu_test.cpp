@@ -1,15 +1,16 @@
 // The set-up hook and the application menu.
+#include "core/app_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 
-#include "core/app_menu.h"
 #include "core/context_config.h"
 #include "core/control_window.h"
 #include "core/generated.h"
-#include "session/http_settings.h"
 #include "core_app.h"
+#include "session/http_settings.h"
 
 namespace murel {
 namespace {
@@ -124,8 +125,8 @@ TEST(MenuEvent, QuitWithoutWorkspaceExitsWithCodeZero) {
 
 TEST(MenuEvent, IdsThatDifferInAnyWayDoNothing) {
   auto core = test::start_core_app();
-  for (const char* id : {"Show", "SHOW", "show ", " show", "Devices", "devices\n", "Quit", "quit ", "",
-                         "sho", "quitt"}) {
+  for (const char* id :
+       {"Show", "SHOW", "show ", " show", "Devices", "devices\n", "Quit", "quit ", "", "sho", "quitt"}) {
     core.control.choose_menu(id);
   }
   EXPECT_FALSE(core.control.pump_until([&] { return core.control.exit_code().has_value(); }, 300ms));

@@ -1,7 +1,8 @@
 // The control window's close handler, the exit policy and bringing the control window forward.
+#include "core/control_window.h"
+
 #include <gtest/gtest.h>
 
-#include "core/control_window.h"
 #include "core_app.h"
 
 namespace murel {
@@ -48,10 +49,7 @@ struct ExitCase {
 
 TEST(ExitPolicy, RefusesOnlyACodelessExitWhileAWorkspaceWindowExists) {
   const ExitCase cases[] = {
-      {std::nullopt, true, true},
-      {std::nullopt, false, false},
-      {0, true, false},
-      {0, false, false},
+      {std::nullopt, true, true}, {std::nullopt, false, false}, {0, true, false}, {0, false, false},
       {7, true, false},
   };
   for (const auto& c : cases) {

@@ -1,8 +1,9 @@
 // Notices to the control page through the event `workspace-access`.
+#include "workspace/notify_control.h"
+
 #include <gtest/gtest.h>
 
 #include "core_app.h"
-#include "workspace/notify_control.h"
 
 namespace murel {
 namespace {

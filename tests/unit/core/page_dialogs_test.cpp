@@ -1,8 +1,9 @@
 // The cut of a page's message for the native panels.
+#include "workspace/page_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include "core_app.h"
-#include "workspace/page_dialogs.h"
 
 namespace murel {
 namespace {
@@ -20,10 +21,10 @@ struct CutCase {
 };
 
 TEST(PanelMessage, KeepsTheFirst4000ScalarValues) {
-  const std::string astral = "\xF0\x9F\x98\x80";    // U+1F600, four bytes, one scalar value
-  const std::string e_acute = "\xC3\xA9";           // U+00E9
-  const std::string combining = "e\xCC\x81";        // "e" and U+0301: two scalar values
-  const std::string replacement = "\xEF\xBF\xBD";   // U+FFFD
+  const std::string astral = "\xF0\x9F\x98\x80";   // U+1F600, four bytes, one scalar value
+  const std::string e_acute = "\xC3\xA9";          // U+00E9
+  const std::string combining = "e\xCC\x81";       // "e" and U+0301: two scalar values
+  const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
   const CutCase cases[] = {
       {"empty", "", ""},
       {"short", "Salvar?", "Salvar?"},
@@ -33,13 +34,20 @@ TEST(PanelMessage, KeepsTheFirst4000ScalarValues) {
       {"4001 astral", repeat(astral, 4001), repeat(astral, 4000)},
       {"two-byte letters", repeat(e_acute, 4001), repeat(e_acute, 4000)},
       {"combining marks count alone", repeat(combining, 2001), repeat(combining, 2000)},
-      {"cut between a letter and its mark", "x" + repeat(combining, 2000), "x" + repeat(combining, 1999) + "e"},
-      {"stray continuation byte", "a\x80" "b", "a" + replacement + "b"},
+      {"cut between a letter and its mark", "x" + repeat(combining, 2000),
+       "x" + repeat(combining, 1999) + "e"},
+      {"stray continuation byte",
+       "a\x80"
+       "b",
+       "a" + replacement + "b"},
       {"truncated sequence at the end", "ab\xE2\x82", "ab" + replacement},
       {"overlong encoding", "\xC0\xAF", replacement + replacement},
       {"encoded surrogate", "\xED\xA0\x80", repeat(replacement, 3)},
       {"above U+10FFFF", "\xF4\x90\x80\x80", repeat(replacement, 4)},
-      {"invalid lead byte", "\xFF" "ok", replacement + "ok"},
+      {"invalid lead byte",
+       "\xFF"
+       "ok",
+       replacement + "ok"},
       {"ill-formed bytes count toward the limit", std::string(3999, 'a') + "\xFF\xFF",
        std::string(3999, 'a') + replacement},
       {"embedded NUL", std::string("a\0b", 3), std::string("a\0b", 3)},

@@ -1,4 +1,6 @@
 // The fatal ends of start-up: status 101 and one report on standard error.
+#include "core/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/startup.h"
 #include "core_app.h"
 #include "shell/testing/test_platform.h"
 

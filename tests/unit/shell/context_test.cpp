@@ -1,10 +1,10 @@
 // The context thread and semantic versions.
+#include "shell/context.h"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <stdexcept>
-
-#include "shell/context.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ TEST(ContextThread, RunsTheJobOnANamedThreadWithTheStackItAskedFor) {
 }
 
 TEST(ContextThread, TellsAJobThatFailedFromAThreadThatCouldNotStart) {
-  auto thrown = shell::build_context_thread("ctx", 8u << 20, []() -> shell::Context { throw std::runtime_error("x"); });
+  auto thrown =
+      shell::build_context_thread("ctx", 8u << 20, []() -> shell::Context { throw std::runtime_error("x"); });
   ASSERT_TRUE(thrown);
   EXPECT_FALSE(thrown->has_value());
 

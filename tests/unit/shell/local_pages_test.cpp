@@ -1,4 +1,6 @@
 // The local page server: exact bytes, media types, the policy header with the script hashes.
+#include "shell/local_pages.h"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -6,7 +8,6 @@
 #include <sstream>
 
 #include "app_fixture.h"
-#include "shell/local_pages.h"
 #include "shell_test_text.h"
 
 namespace {
@@ -44,8 +45,9 @@ TEST_F(LocalPages, ServeTheExactBytesWithTheirMediaType) {
     const char* file;
     const char* type;
   };
-  for (const Case& c : {Case{"/index.html", "index.html", "text/html"}, Case{"/app.js", "app.js", "text/javascript"},
-                        Case{"/style.css", "style.css", "text/css"}}) {
+  for (const Case& c :
+       {Case{"/index.html", "index.html", "text/html"}, Case{"/app.js", "app.js", "text/javascript"},
+        Case{"/style.css", "style.css", "text/css"}}) {
     shell::LocalResponse response = t.control.serve(c.path);
     EXPECT_EQ(response.status, 200) << c.path;
     EXPECT_EQ(response.body, fixture(c.file)) << c.path;
@@ -69,7 +71,8 @@ TEST_F(LocalPages, HtmlCarriesThePolicyWithTheScriptHashOfTheServedScript) {
 }
 
 TEST_F(LocalPages, AnswerNotFoundForAnyPathThatIsNotExactlyAnEntry) {
-  for (const char* path : {"", "/", "index.html", "/INDEX.html", "/index.html/", "//index.html", "/index.htm", "/nope.js"}) {
+  for (const char* path :
+       {"", "/", "index.html", "/INDEX.html", "/index.html/", "//index.html", "/index.htm", "/nope.js"}) {
     shell::LocalResponse response = t.control.serve(path);
     EXPECT_EQ(response.status, 404) << path;
     EXPECT_TRUE(response.body.empty()) << path;
@@ -100,7 +103,9 @@ TEST(PolicyWithHashes, AddsSourcesToTheirDirectivesOnly) {
   };
   const std::vector<Case> cases = {
       {"default-src 'none'; script-src 'self'", {}, {}, "default-src 'none'; script-src 'self'"},
-      {"script-src 'self'; style-src 'self'", {"'h1'", "'h2'"}, {"'s1'"},
+      {"script-src 'self'; style-src 'self'",
+       {"'h1'", "'h2'"},
+       {"'s1'"},
        "script-src 'self' 'h1' 'h2'; style-src 'self' 's1'"},
       // A directive whose name only begins like script-src is left alone.
       {"script-src-elem 'self'", {"'h1'"}, {}, "script-src-elem 'self'; script-src 'h1'"},

@@ -1,9 +1,9 @@
 // One-shot channels: a value, a closed sender, a deadline.
+#include "shell/oneshot.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-#include "shell/oneshot.h"
 
 namespace {
 
