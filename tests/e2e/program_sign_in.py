@@ -66,10 +66,10 @@ def case(session):
             time.sleep(0.1)
 
         # Polls go out 4 s apart while the answer is pending.
+        # Measured on the server's arrival times: how late this case sees a request does not count.
         first = next_request(web, "/api/desktop/exchange", start["number"])
-        first_at = time.monotonic()
         second = next_request(web, "/api/desktop/exchange", first["number"])
-        gap = time.monotonic() - first_at
+        gap = second["time"] - first["time"]
         e2e.check(gap >= 3.5, f"polls {gap:.2f}s apart")
         web.switch(pending_forever=False)
         next_request(web, "/api/desktop/exchange", second["number"], timeout=10)

@@ -152,7 +152,8 @@ def case(session):
 
         if answer == "cancel":
             e2e.press(new_panel(program.pid, {control, workspace}), "Return")  # "Cancelar", the default
-            program.expect(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/cancel$")
+            # find, not expect: the state reports read meanwhile may have passed the line already.
+            program.find(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/cancel$")
             program.find(r"^ANSWER control prepare_restart 400 .*" + KEPT_OPEN)
             program.find(r"^ANSWER control cancel_restart 200 null$")
             refused = update_state(program, lambda s: s["status"] == NOT_DONE)
@@ -163,7 +164,7 @@ def case(session):
             # Asked again, not refused with "A atualização já está em andamento.": this time "Continuar".
             press_install(program, focused)
             e2e.press(new_panel(program.pid, {control, workspace}), "Tab", "space")
-        program.expect(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/allow$")
+        program.find(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/allow$")
         program.find(r"^ANSWER control prepare_restart 200 null$")
         program.find(r"^DESTROYED workspace$")
         restarted = len(program.lines)
