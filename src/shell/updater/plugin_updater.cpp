@@ -178,18 +178,28 @@ Status install_download(const Shared& shared, const AppHandle& app, uint32_t upd
   return install_over(downloaded->file->fd(), target, hooks);
 }
 
-void download(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
+// Reads the update's id and its progress channel, downloads it on a worker, then hands the downloaded
+// bytes' id to `finish` there, which answers the invocation.
+template <class Finish>
+void download_then(const std::shared_ptr<Shared>& shared, Invocation& invocation, Finish finish) {
   auto rid = rid_argument(invocation, "rid");
   if (!rid) return;
   auto channel = Channel::from_argument(invocation, "onEvent");
   if (!channel) return invocation.reject(channel.error());
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
-  app->spawn([shared, invocation, app = *app, rid = *rid, channel = std::move(*channel)] {
+  app->spawn([shared, invocation, app = *app, rid = *rid, channel = std::move(*channel), finish] {
     auto bytes = download_update(*shared, app, rid, channel);
     if (!bytes) return invocation.reject(bytes.error());
-    invocation.resolve(*bytes);
+    finish(*shared, app, invocation, rid, *bytes);
   });
+}
+
+void download(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
+  download_then(shared, invocation,
+                [](const Shared&, const AppHandle&, const Invocation& answer, uint32_t, uint32_t bytes) {
+                  answer.resolve(bytes);
+                });
 }
 
 void install(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
@@ -207,20 +217,14 @@ void install(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
 }
 
 void download_and_install(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
-  auto rid = rid_argument(invocation, "rid");
-  if (!rid) return;
-  auto channel = Channel::from_argument(invocation, "onEvent");
-  if (!channel) return invocation.reject(channel.error());
-  auto app = invocation.app();
-  if (!app) return invocation.reject(app.error());
-  app->spawn([shared, invocation, app = *app, rid = *rid, channel = std::move(*channel)] {
-    auto bytes = download_update(*shared, app, rid, channel);
-    if (!bytes) return invocation.reject(bytes.error());
-    auto installed = install_download(*shared, app, rid, *bytes);
-    app.close_resource(*bytes);
-    if (!installed) return invocation.reject(installed.error());
-    invocation.resolve(nullptr);
-  });
+  download_then(
+      shared, invocation,
+      [](const Shared& held, const AppHandle& app, const Invocation& answer, uint32_t rid, uint32_t bytes) {
+        auto installed = install_download(held, app, rid, bytes);
+        app.close_resource(bytes);
+        if (!installed) return answer.reject(installed.error());
+        answer.resolve(nullptr);
+      });
 }
 
 using Command = void (*)(const std::shared_ptr<Shared>&, Invocation&);
