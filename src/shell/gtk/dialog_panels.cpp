@@ -1,12 +1,12 @@
-#include "shell/gtk/dialog_panels.h"
+#include "dialog_panels.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <string>
 
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/gobject_ptr.h"
+#include "c_boundary.h"
+#include "gobject_ptr.h"
 
 namespace shell::gtk {
 namespace {

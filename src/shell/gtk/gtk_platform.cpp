@@ -5,12 +5,12 @@
 
 #include <optional>
 
-#include "shell/gtk/app_menu.h"
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/host.h"
-#include "shell/gtk/web_context.h"
-#include "shell/gtk/webview_window.h"
+#include "app_menu.h"
+#include "c_boundary.h"
+#include "gobject_ptr.h"
+#include "host.h"
+#include "web_context.h"
+#include "webview_window.h"
 
 namespace shell {
 namespace gtk {

@@ -1,10 +1,10 @@
-#include "shell/gtk/page_hooks.h"
+#include "page_hooks.h"
 
 #include <gtk/gtk.h>
 
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/dialog_panels.h"
-#include "shell/gtk/gobject_ptr.h"
+#include "c_boundary.h"
+#include "dialog_panels.h"
+#include "gobject_ptr.h"
 
 namespace shell::gtk {
 namespace {

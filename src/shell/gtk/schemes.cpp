@@ -1,4 +1,4 @@
-#include "shell/gtk/schemes.h"
+#include "schemes.h"
 
 #include <libsoup/soup.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/gobject_ptr.h"
+#include "c_boundary.h"
+#include "gobject_ptr.h"
 #include "shell/url.h"
 
 namespace shell::gtk {

@@ -1,7 +1,7 @@
-#include "shell/gtk/web_context.h"
+#include "web_context.h"
 
-#include "shell/gtk/downloads.h"
-#include "shell/gtk/schemes.h"
+#include "downloads.h"
+#include "schemes.h"
 
 namespace shell::gtk {
 

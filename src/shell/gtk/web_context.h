@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/gobject_ptr.h"
+#include "gobject_ptr.h"
+#include "host.h"
 #include "shell/gtk/gtk_platform.h"
-#include "shell/gtk/host.h"
 #include "shell/result.h"
 
 namespace shell::gtk {

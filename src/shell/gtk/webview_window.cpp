@@ -1,14 +1,14 @@
-#include "shell/gtk/webview_window.h"
+#include "webview_window.h"
 
 #include <libsoup/soup.h>
 
 #include <cmath>
 #include <optional>
 
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/dialog_panels.h"
-#include "shell/gtk/page_hooks.h"
-#include "shell/gtk/schemes.h"
+#include "c_boundary.h"
+#include "dialog_panels.h"
+#include "page_hooks.h"
+#include "schemes.h"
 
 namespace shell::gtk {
 namespace {

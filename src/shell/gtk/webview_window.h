@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/host.h"
+#include "gobject_ptr.h"
+#include "host.h"
 #include "shell/platform.h"
 
 namespace shell::gtk {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "glib_handles.h"
 #include "shell/secret/credential_store.h"
-#include "shell/secret/glib_handles.h"
 
 namespace shell::secret {
 namespace {
