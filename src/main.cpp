@@ -1,8 +1,8 @@
 // Murel Desktop: the compiled-in constants of this build, then start-up on the GTK back end.
 #include <string_view>
 
-#include "core/settings.h"
 #include "core/startup.h"
+#include "model/settings.h"
 #include "shell/gtk/gtk_platform.h"
 #include "shell/url.h"
 

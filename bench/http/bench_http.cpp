@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "core/state.h"
+#include "model/state.h"
 #include "session/http_settings.h"
-#include "session/web_client.h"
 #include "shell/http.h"
 #include "tls_server.h"
+#include "web_client.h"
 
 namespace {
 

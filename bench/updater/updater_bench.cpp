@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/updater/minisign.h"
+#include "updater/minisign.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core_app.h"
+#include "navigation_policy.h"
 #include "shell/url.h"
-#include "workspace/navigation_policy.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/app_icon.h"
+#include "app_icon.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/app_info.h"
+#include "app_info.h"
 
 namespace murel {
 

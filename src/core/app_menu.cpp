@@ -1,11 +1,11 @@
-#include "core/app_menu.h"
+#include "app_menu.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "core/control_window.h"
-#include "core/settings.h"
+#include "control/control_window.h"
+#include "model/settings.h"
 #include "shell/updater/updater.h"
 #include "workspace/close_guard.h"
 #include "workspace/page_dialogs.h"

@@ -1,18 +1,18 @@
-#include "core/commands.h"
+#include "commands.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "core/app_info.h"
-#include "core/labels.h"
-#include "core/settings.h"
-#include "core/state.h"
-#include "core/trusted_caller.h"
+#include "app_info.h"
+#include "model/labels.h"
+#include "model/settings.h"
+#include "model/state.h"
 #include "session/login_poll.h"
 #include "session/login_start.h"
 #include "session/restore_session.h"
+#include "trusted_caller.h"
 #include "workspace/restart.h"
 #include "workspace/workspace_script.h"
 

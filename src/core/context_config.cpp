@@ -1,12 +1,12 @@
-#include "core/context_config.h"
+#include "context_config.h"
 
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "core/app_icon.h"
-#include "core/generated.h"
-#include "core/labels.h"
+#include "app_icon.h"
+#include "generated.h"
+#include "model/labels.h"
 
 namespace murel {
 namespace {

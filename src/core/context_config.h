@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/settings.h"
+#include "model/settings.h"
 #include "shell/context.h"
 
 namespace murel {

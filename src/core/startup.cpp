@@ -5,12 +5,12 @@
 #include <string_view>
 #include <utility>
 
-#include "core/app_menu.h"
-#include "core/commands.h"
-#include "core/context_config.h"
-#include "core/control_window.h"
-#include "core/generated.h"
-#include "core/state.h"
+#include "app_menu.h"
+#include "commands.h"
+#include "context_config.h"
+#include "control/control_window.h"
+#include "generated.h"
+#include "model/state.h"
 #include "session/http_settings.h"
 
 namespace murel {

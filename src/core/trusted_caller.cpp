@@ -1,6 +1,6 @@
-#include "core/trusted_caller.h"
+#include "trusted_caller.h"
 
-#include "core/labels.h"
+#include "model/labels.h"
 #include "shell/url.h"
 
 namespace murel {

@@ -1,8 +1,8 @@
-#include "session/credential_entry.h"
+#include "credential_entry.h"
 
 #include <string>
 
-#include "core/settings.h"
+#include "model/settings.h"
 
 namespace murel {
 

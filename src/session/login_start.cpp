@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "core/labels.h"
-#include "core/settings.h"
-#include "session/sign_in_formats.h"
-#include "session/web_client.h"
+#include "model/labels.h"
+#include "model/settings.h"
+#include "sign_in_formats.h"
+#include "web_client.h"
 #include "workspace/random_token.h"
 
 namespace murel {

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "core/settings.h"
-#include "session/credential_entry.h"
-#include "session/sign_in_formats.h"
-#include "session/web_client.h"
+#include "credential_entry.h"
+#include "model/settings.h"
+#include "sign_in_formats.h"
+#include "web_client.h"
 #include "workspace/open_workspace.h"
 
 namespace murel {

@@ -1,4 +1,4 @@
-#include "session/sign_in_formats.h"
+#include "sign_in_formats.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "session/web_client.h"
+#include "web_client.h"
 
 #include <string>
 #include <utility>
 
-#include "session/web_client_body.h"
+#include "web_client_body.h"
 
 namespace murel {
 

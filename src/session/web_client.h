@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/state.h"
+#include "model/state.h"
 #include "shell/http.h"
 #include "shell/json.h"
 #include "shell/result.h"

@@ -1,4 +1,4 @@
-#include "session/web_client_body.h"
+#include "web_client_body.h"
 
 namespace murel {
 

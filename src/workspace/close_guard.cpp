@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
-#include "core/control_window.h"
-#include "core/labels.h"
-#include "core/state.h"
+#include "control/control_window.h"
+#include "model/labels.h"
+#include "model/state.h"
+#include "notify_control.h"
 #include "shell/oneshot.h"
-#include "workspace/notify_control.h"
 #include "workspace/random_token.h"
 #include "workspace/workspace_script.h"
 

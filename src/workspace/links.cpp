@@ -1,4 +1,4 @@
-#include "workspace/links.h"
+#include "links.h"
 
 #include <algorithm>
 #include <array>

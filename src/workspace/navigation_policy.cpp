@@ -1,13 +1,13 @@
-#include "workspace/navigation_policy.h"
+#include "navigation_policy.h"
 
 #include <string>
 #include <vector>
 
-#include "core/control_window.h"
-#include "core/settings.h"
-#include "core/state.h"
-#include "workspace/links.h"
-#include "workspace/notify_control.h"
+#include "control/control_window.h"
+#include "links.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "notify_control.h"
 
 namespace murel {
 namespace {

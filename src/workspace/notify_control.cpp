@@ -1,8 +1,8 @@
-#include "workspace/notify_control.h"
+#include "notify_control.h"
 
 #include <string>
 
-#include "core/labels.h"
+#include "model/labels.h"
 #include "shell/json.h"
 
 namespace murel {

@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "core/control_window.h"
-#include "core/labels.h"
-#include "core/settings.h"
-#include "core/state.h"
+#include "control/control_window.h"
+#include "model/labels.h"
+#include "model/settings.h"
+#include "model/state.h"
+#include "navigation_policy.h"
+#include "page_load.h"
 #include "shell/url.h"
 #include "workspace/close_guard.h"
-#include "workspace/navigation_policy.h"
-#include "workspace/page_load.h"
 #include "workspace/workspace_script.h"
 
 namespace murel {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/state.h"
+#include "model/state.h"
 
 namespace murel {
 namespace {

@@ -1,6 +1,6 @@
-#include "workspace/page_load.h"
+#include "page_load.h"
 
-#include "core/state.h"
+#include "model/state.h"
 #include "workspace/workspace_script.h"
 
 namespace murel {

@@ -1,6 +1,6 @@
 #include "workspace/restart.h"
 
-#include "core/state.h"
+#include "model/state.h"
 #include "workspace/close_guard.h"
 
 namespace murel {

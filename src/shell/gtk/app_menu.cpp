@@ -1,8 +1,8 @@
-#include "shell/gtk/app_menu.h"
+#include "app_menu.h"
 
+#include "c_boundary.h"
 #include "shell/accelerator.h"
 #include "shell/glib/handle.h"
-#include "shell/gtk/c_boundary.h"
 
 namespace shell::gtk {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host.h"
 #include "shell/app.h"
-#include "shell/gtk/host.h"
 
 namespace shell::gtk {
 

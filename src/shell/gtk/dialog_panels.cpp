@@ -1,13 +1,13 @@
-#include "shell/gtk/dialog_panels.h"
+#include "dialog_panels.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <string>
 
+#include "c_boundary.h"
 #include "shell/glib/handle.h"
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/webkit_handles.h"
+#include "webkit_handles.h"
 
 namespace shell::gtk {
 namespace {

@@ -1,13 +1,13 @@
-#include "shell/gtk/downloads.h"
+#include "downloads.h"
 
 #include <glib/gstdio.h>
 
 #include <string>
 
+#include "c_boundary.h"
+#include "page_hooks.h"
 #include "shell/download_path.h"
 #include "shell/glib/handle.h"
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/page_hooks.h"
 
 namespace shell::gtk {
 namespace {

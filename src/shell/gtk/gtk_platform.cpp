@@ -5,14 +5,14 @@
 
 #include <optional>
 
+#include "app_menu.h"
+#include "c_boundary.h"
+#include "host.h"
 #include "shell/glib/error.h"
 #include "shell/glib/handle.h"
-#include "shell/gtk/app_menu.h"
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/host.h"
-#include "shell/gtk/thread_check.h"
-#include "shell/gtk/web_context.h"
-#include "shell/gtk/webview_window.h"
+#include "thread_check.h"
+#include "web_context.h"
+#include "webview_window.h"
 
 namespace shell {
 namespace gtk {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include "main_queue.h"
 #include "shell/app.h"
-#include "shell/gtk/main_queue.h"
 #include "shell/platform.h"
 
 namespace shell::gtk {

@@ -1,8 +1,8 @@
-#include "shell/gtk/main_queue.h"
+#include "main_queue.h"
 
 #include <utility>
 
-#include "shell/gtk/c_boundary.h"
+#include "c_boundary.h"
 
 namespace shell::gtk {
 

@@ -1,10 +1,10 @@
-#include "shell/gtk/page_hooks.h"
+#include "page_hooks.h"
 
 #include <gtk/gtk.h>
 
+#include "c_boundary.h"
+#include "dialog_panels.h"
 #include "shell/glib/handle.h"
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/dialog_panels.h"
 
 namespace shell::gtk {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/host.h"
+#include "host.h"
 
 namespace shell::gtk {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/schemes.h"
+#include "schemes.h"
 
 #include <atomic>
 #include <cstring>
@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "c_boundary.h"
 #include "shell/glib/error.h"
 #include "shell/glib/handle.h"
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/thread_check.h"
-#include "shell/gtk/webkit_handles.h"
 #include "shell/url.h"
+#include "thread_check.h"
+#include "webkit_handles.h"
 
 namespace shell::gtk {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "shell/gtk/host.h"
+#include "host.h"
 
 namespace shell::gtk {
 

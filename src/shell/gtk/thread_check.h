@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/gtk/host.h"
+#include "host.h"
 
 namespace shell::gtk {
 

@@ -1,8 +1,8 @@
-#include "shell/gtk/web_context.h"
+#include "web_context.h"
 
+#include "downloads.h"
+#include "schemes.h"
 #include "shell/glib/error.h"
-#include "shell/gtk/downloads.h"
-#include "shell/gtk/schemes.h"
 
 namespace shell::gtk {
 

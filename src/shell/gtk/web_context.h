@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "host.h"
 #include "shell/glib/handle.h"
 #include "shell/gtk/gtk_platform.h"
-#include "shell/gtk/host.h"
 #include "shell/result.h"
 
 namespace shell::gtk {

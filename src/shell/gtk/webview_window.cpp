@@ -1,15 +1,15 @@
-#include "shell/gtk/webview_window.h"
+#include "webview_window.h"
 
 #include <cmath>
 #include <optional>
 
+#include "c_boundary.h"
+#include "dialog_panels.h"
+#include "page_hooks.h"
+#include "schemes.h"
 #include "shell/glib/error.h"
-#include "shell/gtk/c_boundary.h"
-#include "shell/gtk/dialog_panels.h"
-#include "shell/gtk/page_hooks.h"
-#include "shell/gtk/schemes.h"
-#include "shell/gtk/thread_check.h"
-#include "shell/gtk/webkit_handles.h"
+#include "thread_check.h"
+#include "webkit_handles.h"
 
 namespace shell::gtk {
 namespace {

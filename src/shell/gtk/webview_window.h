@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "host.h"
 #include "shell/glib/handle.h"
-#include "shell/gtk/host.h"
 #include "shell/platform.h"
 
 namespace shell::gtk {

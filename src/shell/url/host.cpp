@@ -1,12 +1,12 @@
-#include "shell/url/host.h"
+#include "host.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "shell/url/idna.h"
-#include "shell/url/percent.h"
-#include "shell/url/text.h"
+#include "idna.h"
+#include "percent.h"
+#include "text.h"
 
 namespace shell::url_detail {
 namespace {

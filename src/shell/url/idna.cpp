@@ -1,8 +1,8 @@
-#include "shell/url/idna.h"
+#include "idna.h"
 
 #include <unicode/uidna.h>
 
-#include "shell/url/text.h"
+#include "text.h"
 
 namespace shell::url_detail {
 namespace {

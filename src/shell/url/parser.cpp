@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "host.h"
+#include "percent.h"
 #include "shell/url.h"
-#include "shell/url/host.h"
-#include "shell/url/percent.h"
-#include "shell/url/text.h"
+#include "text.h"
 
 namespace shell {
 namespace {

@@ -1,6 +1,6 @@
-#include "shell/url/percent.h"
+#include "percent.h"
 
-#include "shell/url/text.h"
+#include "text.h"
 
 namespace shell::url_detail {
 

@@ -1,4 +1,4 @@
-#include "shell/url/text.h"
+#include "text.h"
 
 namespace shell::url_detail {
 namespace {

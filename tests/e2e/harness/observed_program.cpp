@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "core/settings.h"
 #include "core/startup.h"
+#include "model/settings.h"
 #include "observing_platform.h"
 #include "shell/gtk/gtk_platform.h"
 

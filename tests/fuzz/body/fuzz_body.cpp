@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "json_grammar.h"
-#include "session/web_client_body.h"
+#include "web_client_body.h"
 
 namespace {
 

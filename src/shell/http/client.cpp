@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <string_view>
+
+#include "proxy.h"
+#include "shared.h"
+#include "shell/http.h"
+#include "shell/roots.h"
+#include "transfer.h"
+
+namespace shell::http {
+namespace {
+
+Status global_init() {
+  static std::once_flag once;
+  static CURLcode code = CURLE_OK;
+  std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (code != CURLE_OK) return fail(curl_easy_strerror(code));
+  return ok();
+}
+
+void lock_shared(CURL*, curl_lock_data data, curl_lock_access, void* user) noexcept {
+  static_cast<Client::Shared*>(user)->locks.at(static_cast<size_t>(data)).lock();
+}
+void unlock_shared(CURL*, curl_lock_data data, void* user) noexcept {
+  static_cast<Client::Shared*>(user)->locks.at(static_cast<size_t>(data)).unlock();
+}
+
+CURLcode install_roots(CURL*, void* ssl_ctx, void* roots) noexcept {
+  return static_cast<const detail::RootStore*>(roots)->install(ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+}
+
+CURLcode install_system_roots(CURL*, void* ssl_ctx, void*) noexcept {
+  return detail::install_default_roots(ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
+}
+
+bool is_token(std::string_view text) {
+  if (text.empty()) return false;
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return std::isalnum(c) != 0 ||
+           std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+}
+
+// A value that holds a line break or NUL would end the header early and let the rest become headers
+// of its own: such a request cannot be formed.
+bool is_header_value(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+Status check_headers(const Headers& headers) {
+  for (const auto& [name, value] : headers)
+    if (!is_token(name) || !is_header_value(value)) return fail("invalid request header");
+  return ok();
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The URL's scheme, lower case: the letters before the first ":".
+std::string scheme_of(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  std::string scheme;
+  for (unsigned char c : url.substr(0, colon)) {
+    if (std::isalnum(c) == 0 && c != '+' && c != '-' && c != '.') return {};
+    scheme.push_back(static_cast<char>(std::tolower(c)));
+  }
+  return scheme;
+}
+
+Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own) {
+  detail::SlistPtr list;
+  auto add = [&list](const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) return false;
+    list.release();
+    list.reset(grown);
+    return true;
+  };
+  auto line_of = [](const std::string& name, const std::string& value) {
+    return value.empty() ? name + ";" : name + ": " + value;  // "name;" is how libcurl sends an empty value
+  };
+  for (const auto& header : defaults) {
+    bool overridden = std::any_of(own.begin(), own.end(),
+                                  [&header](const auto& h) { return same_name(h.first, header.first); });
+    if (!overridden && !add(line_of(header.first, header.second))) return fail("out of memory");
+  }
+  for (const auto& [name, value] : own)
+    if (!add(line_of(name, value))) return fail("out of memory");
+  // Without this libcurl may hold a larger body back for a "100 Continue" first.
+  if (!add("Expect:")) return fail("out of memory");
+  return list;
+}
+
+}  // namespace
+
+Result<Client> Client::create(ClientSettings settings) {
+  if (auto init = global_init(); !init) return std::move(init).take_error();
+  if (auto headers = check_headers(settings.default_headers); !headers)
+    return std::move(headers).take_error();
+  if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
+    return fail("time-outs must be positive");
+  auto shared = std::make_shared<Shared>();
+  if (!settings.system_roots) {
+    auto roots = detail::RootStore::parse(root_certificates());
+    if (!roots) return std::move(roots).take_error();
+    shared->roots = std::move(*roots);
+  }
+  shared->settings = std::move(settings);
+  shared->share.reset(curl_share_init());
+  if (!shared->share) return fail("out of memory");
+  CURLSH* share = shared->share.get();
+  if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_shared) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_shared) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_USERDATA, shared.get()) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)
+    return fail("the HTTP library cannot share DNS answers and TLS sessions");
+  return Client(std::move(shared));
+}
+
+Result<Response> Client::send(const Request& request, const RequestLimits& limits) const {
+  const ClientSettings& settings = shared_->settings;
+  const std::string scheme = scheme_of(request.url);
+  if (scheme != "https" && (settings.https_only || scheme != "http"))
+    return fail("only https addresses are allowed");
+  if (!is_token(request.method)) return fail("invalid request method");
+  if (auto headers = check_headers(request.headers); !headers) return std::move(headers).take_error();
+
+  // Looking up the system's proxy is part of making the connection: it takes from the same time limits.
+  const auto started = MonotonicClock::now();
+  auto proxy = shared_->proxies.choose(request.url, started + settings.connect_timeout);
+  if (!proxy) return std::move(proxy).take_error();
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now() - started);
+  const auto left = [spent](std::chrono::milliseconds limit) {
+    return static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, (limit - spent).count()));
+  };
+
+  auto transfer = std::make_unique<Response::Transfer>();
+  Response::Transfer& t = *transfer;
+  t.shared = shared_;
+  t.follow_redirects = settings.follow_redirects;
+  t.request_body = request.body;
+  auto list = header_list(settings.default_headers, request.headers);
+  if (!list) return std::move(list).take_error();
+  t.header_list = std::move(list).value();
+  t.easy.reset(curl_easy_init());
+  t.multi.reset(curl_multi_init());
+  if (!t.easy || !t.multi) return fail("out of memory");
+
+  CURL* easy = t.easy.get();
+  bool set = true;
+  auto opt = [&set](CURLcode code) { set = set && code == CURLE_OK; };
+  opt(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
+  opt(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, settings.https_only ? "https" : "http,https"));
+  opt(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, settings.https_only ? "https" : "http,https"));
+  opt(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, settings.follow_redirects ? 1L : 0L));
+  opt(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+  // HTTP/1.1 only: over HTTP/2 libcurl can wait for the rest of an upload that the server has already
+  // answered, and may resend a request the server refused on its stream.
+  opt(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  // One connection per request, closed after its answer: no request can find a reused connection dead
+  // and be sent again on another. TLS sessions are still resumed through the share.
+  opt(curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L));
+  opt(curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L));
+  opt(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_start));
+  opt(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t));
+  opt(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, left(settings.connect_timeout)));
+  // A total limit of zero given for this request means none at all.
+  const auto total = limits.total_timeout.value_or(settings.total_timeout);
+  opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, total.count() == 0 ? 0L : left(total)));
+  if (limits.stall_timeout.count() > 0) {
+    opt(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    opt(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count())));
+  }
+  // No CA file or directory is loaded: every TLS context gets either the one store parsed from the
+  // compiled-in set or the operating system's store in place of whatever it holds.
+  opt(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
+  opt(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
+  if (settings.system_roots) {
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_system_roots));
+  } else {
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, shared_->roots.get()));
+  }
+  opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+  opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+  opt(curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.get()));
+  opt(curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+  opt(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list.get()));
+  opt(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_text));
+  opt(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line));
+  opt(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t));
+  opt(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body_data));
+  opt(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t));
+  if (request.method == "GET") {
+    opt(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
+  } else if (request.method == "HEAD") {
+    opt(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
+  } else {
+    if (request.method != "POST") opt(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str()));
+    opt(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.request_body.size())));
+    opt(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.request_body.c_str()));
+  }
+  if (proxy->has_value()) opt(curl_easy_setopt(easy, CURLOPT_PROXY, (*proxy)->c_str()));
+  if (!set) return fail("the HTTP library refused a setting of the request");
+  if (curl_multi_add_handle(t.multi.get(), easy) != CURLM_OK) return fail("the request cannot be started");
+
+  if (auto head = t.await_head(); !head) return std::move(head).take_error();
+  return Response(std::move(transfer));
+}
+
+}  // namespace shell::http

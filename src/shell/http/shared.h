@@ -1,0 +1,23 @@
+// What every request of one client shares: its settings, a curl share for DNS answers and TLS sessions
+// (guarded by one mutex per kind of shared data) and the chooser of system proxies.
+#pragma once
+
+#include <array>
+#include <mutex>
+
+#include "curl_handles.h"
+#include "proxy.h"
+#include "roots_store.h"
+#include "shell/http.h"
+
+namespace shell::http {
+
+struct Client::Shared {
+  ClientSettings settings;
+  detail::SharePtr share;
+  std::shared_ptr<const detail::RootStore> roots;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  ProxyChooser proxies;
+};
+
+}  // namespace shell::http

@@ -1,0 +1,88 @@
+#include "updater/feed.h"
+
+#include "shell/json.h"
+
+namespace shell::updater {
+namespace {
+
+Error malformed(std::string_view why) {
+  return fail("O servidor de atualizações enviou uma resposta inválida (" + std::string(why) + ").");
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// Only https addresses, written without blanks or control characters.
+bool is_https_url(std::string_view url) {
+  if (!url.starts_with("https://") || url.size() <= 8) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string feed_url(std::string_view endpoint, std::string_view target, std::string_view arch) {
+  std::string url(endpoint);
+  replace_all(url, "{{target}}", target);
+  replace_all(url, "{{arch}}", arch);
+  return url;
+}
+
+std::string_view build_arch() {
+#if defined(__x86_64__)
+  return "x86_64";
+#elif defined(__aarch64__)
+  return "aarch64";
+#elif defined(__i386__)
+  return "i686";
+#elif defined(__arm__)
+  return "armv7";
+#else
+  return "unknown";
+#endif
+}
+
+Result<Release> parse_feed(std::string_view body) {
+  if (body.size() > kFeedSizeLimit) return malformed("grande demais");
+  // A NUL byte would make the parser stop early and ignore what follows.
+  if (body.find('\0') != std::string_view::npos) return malformed("não é JSON");
+  Json feed = Json::parse(body, nullptr, false);
+  if (feed.is_discarded() || !feed.is_object()) return malformed("não é JSON");
+  const auto text = [&feed](const char* key) -> const std::string* {
+    auto it = feed.find(key);
+    return it != feed.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  const std::string* version = text("version");
+  const std::string* url = text("url");
+  const std::string* signature = text("signature");
+  if (!version) return malformed("sem versão");
+  if (!url || !is_https_url(*url)) return malformed("sem endereço https");
+  if (!signature || signature->empty()) return malformed("sem assinatura");
+  auto parsed = SemVer::parse(*version);
+  if (!parsed) return malformed("versão inválida");
+  Release release;
+  release.version = std::move(*parsed);
+  release.version_text = *version;
+  release.url = *url;
+  release.signature = *signature;
+  for (auto [key, field] : {std::pair{"notes", &release.notes}, std::pair{"pub_date", &release.pub_date}}) {
+    auto it = feed.find(key);
+    if (it == feed.end() || it->is_null()) continue;
+    if (!it->is_string()) return malformed(key);
+    *field = it->get<std::string>();
+  }
+  return release;
+}
+
+Result<std::optional<Release>> newer_release(std::string_view body, const SemVer& current) {
+  auto release = parse_feed(body);
+  if (!release) return std::move(release).take_error();
+  if (compare(release->version, current) <= 0) return std::optional<Release>();
+  return std::optional<Release>(std::move(*release));
+}
+
+}  // namespace shell::updater

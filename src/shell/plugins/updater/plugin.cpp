@@ -1,0 +1,291 @@
+#include <glib.h>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+#include "app_core.h"
+#include "channel.h"
+#include "shell/updater/updater.h"
+#include "updater/download.h"
+#include "updater/feed.h"
+#include "updater/install.h"
+#include "updater/settings.h"
+
+namespace shell::updater {
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultCheckTimeout{30000};
+
+// An update found by check, held for the page. Releasing it stops a download that runs for it.
+struct Update {
+  Release release;
+  std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<bool> downloading{false};
+  ~Update() { *cancelled = true; }
+};
+
+// A verified download of one update.
+struct Downloaded {
+  uint32_t update_rid = 0;
+  Release release;
+  std::shared_ptr<DownloadedFile> file;
+};
+
+struct Shared {
+  UpdaterSettings settings;
+  http::Client client;
+};
+
+Error not_verified(const std::string& why) { return fail("A atualização foi recusada: " + why); }
+
+// The release's signature checked over the file, and its trusted comment naming the release's version.
+Status verify_release(const PublicKey& key, const Release& release, int fd) {
+  auto signature = parse_signature_base64(release.signature);
+  if (!signature) return not_verified(signature.error());
+  if (auto checked = verify_file(key, *signature, fd); !checked) return not_verified(checked.error());
+  if (!names_version(*signature, release.version_text)) {
+    return not_verified("a assinatura pertence a outra versão.");
+  }
+  return ok();
+}
+
+const Json* argument(const Invocation& invocation, const char* key) {
+  const Json& args = invocation.args();
+  auto it = args.is_object() ? args.find(key) : args.end();
+  return it == args.end() ? nullptr : &*it;
+}
+
+// The resource id given as `key`, or the missing-argument rejection.
+std::optional<uint32_t> rid_argument(Invocation& invocation, const char* key) {
+  const Json* value = argument(invocation, key);
+  if (!value || !value->is_number_unsigned() || value->get<uint64_t>() > UINT32_MAX) {
+    invocation.reject(missing_argument_text(invocation.command(), key));
+    return std::nullopt;
+  }
+  return value->get<uint32_t>();
+}
+
+Error unknown_update() {
+  return fail("Esta atualização não está mais disponível. Busque a atualização novamente.");
+}
+
+Result<std::string> fetch_feed(const Shared& shared, std::chrono::milliseconds timeout) {
+  http::Request request;
+  request.url = feed_url(shared.settings.endpoint, "linux", build_arch());
+  const auto failed = [](const std::string& why) {
+    return fail("Não foi possível buscar a atualização: " + why);
+  };
+  auto response = shared.client.send(request, http::RequestLimits{.total_timeout = timeout});
+  if (!response) return failed(response.error());
+  if (response->status() < 200 || response->status() > 299) {
+    return failed("o servidor respondeu " + std::to_string(response->status()) + ".");
+  }
+  std::string body;
+  while (true) {
+    auto chunk = response->next_chunk();
+    if (!chunk) return failed(chunk.error());
+    if (!*chunk) break;
+    if (body.size() + (*chunk)->size() > kFeedSizeLimit) return failed("a resposta é grande demais.");
+    body += **chunk;
+  }
+  return body;
+}
+
+void check(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
+  std::chrono::milliseconds timeout = kDefaultCheckTimeout;
+  if (const Json* given = argument(invocation, "timeout"); given && !given->is_null()) {
+    if (!given->is_number() || given->get<double>() < 1 || given->get<double>() > 3'600'000) {
+      return invocation.reject(missing_argument_text(invocation.command(), "timeout"));
+    }
+    timeout = std::chrono::milliseconds(static_cast<int64_t>(given->get<double>()));
+  }
+  auto app = invocation.app();
+  if (!app) return invocation.reject(app.error());
+  app->spawn([shared, invocation, app = *app, timeout] {
+    auto body = fetch_feed(*shared, timeout);
+    if (!body) return invocation.reject(body.error());
+    auto release = newer_release(*body, shared->settings.current);
+    if (!release) return invocation.reject(release.error());
+    if (!*release) return invocation.resolve(nullptr);
+    auto update = std::make_shared<Update>();
+    update->release = std::move(**release);
+    OrderedJson answer;
+    answer["rid"] = 0;
+    answer["currentVersion"] = shared->settings.current.to_string();
+    answer["version"] = update->release.version_text;
+    answer["date"] = update->release.pub_date.empty() ? Json() : Json(update->release.pub_date);
+    answer["body"] = update->release.notes.empty() ? Json() : Json(update->release.notes);
+    answer["rid"] = app.add_resource(std::move(update));
+    invocation.resolve(answer);
+  });
+}
+
+// Downloads and verifies the update `rid`, reporting progress to the channel.
+Result<uint32_t> download_update(const Shared& shared, const AppHandle& app, uint32_t rid,
+                                 const Channel& channel) {
+  auto update = app.resource<Update>(rid);
+  if (!update) return unknown_update();
+  if (update->downloading.exchange(true)) return fail("O download desta atualização já está em andamento.");
+  Release release = update->release;
+  auto cancelled = update->cancelled;
+  // The worker keeps the flag, not the update, so that a close of the update reaches its destructor.
+  struct Done {
+    std::weak_ptr<Update> update;
+    ~Done() {
+      if (auto held = update.lock()) held->downloading = false;
+    }
+  } done{update};
+  update.reset();
+
+  DownloadEvents events;
+  // Progress that cannot reach the page does not stop the download.
+  events.started = [&channel](std::optional<uint64_t> total) {
+    Json data = Json::object();
+    data["contentLength"] = total ? Json(*total) : Json();
+    (void)channel.send(Json{{"event", "Started"}, {"data", data}});
+  };
+  events.progress = [&channel](size_t chunk) {
+    (void)channel.send(Json{{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+  };
+  events.finished = [&channel] { (void)channel.send(Json{{"event", "Finished"}}); };
+  auto file = download_to(shared.client, release.url, shared.settings.cache_dir, DownloadLimits{}, events,
+                          *cancelled);
+  if (!file) return std::move(file).take_error();
+  if (auto verified = verify_release(shared.settings.key, release, (*file)->fd()); !verified) {
+    return std::move(verified).take_error();
+  }
+  auto downloaded = std::make_shared<Downloaded>();
+  downloaded->update_rid = rid;
+  downloaded->release = std::move(release);
+  downloaded->file = std::move(*file);
+  return app.add_resource(std::move(downloaded));
+}
+
+Status install_download(const Shared& shared, const AppHandle& app, uint32_t update_rid, uint32_t bytes_rid) {
+  auto update = app.resource<Update>(update_rid);
+  auto downloaded = app.resource<Downloaded>(bytes_rid);
+  if (!update) return unknown_update();
+  if (!downloaded || downloaded->update_rid != update_rid) {
+    return fail("Baixe esta atualização antes de instalá-la.");
+  }
+  const std::string& target = shared.settings.executable;
+  if (target.empty()) return fail("Não foi possível encontrar o programa em uso.");
+  // The copy beside the program is checked again: what is put in place is what was verified.
+  InstallHooks hooks;
+  hooks.check = [&shared, &downloaded](int fd) {
+    return verify_release(shared.settings.key, downloaded->release, fd);
+  };
+  return install_over(downloaded->file->fd(), target, hooks);
+}
+
+// Reads the update's id and its progress channel, downloads it on a worker, then hands the downloaded
+// bytes' id to `finish` there, which answers the invocation.
+template <class Finish>
+void download_then(const std::shared_ptr<Shared>& shared, Invocation& invocation, Finish finish) {
+  auto rid = rid_argument(invocation, "rid");
+  if (!rid) return;
+  auto channel = Channel::from_argument(invocation, "onEvent");
+  if (!channel) return invocation.reject(channel.error());
+  auto app = invocation.app();
+  if (!app) return invocation.reject(app.error());
+  app->spawn([shared, invocation, app = *app, rid = *rid, channel = std::move(*channel), finish] {
+    auto bytes = download_update(*shared, app, rid, channel);
+    if (!bytes) return invocation.reject(bytes.error());
+    finish(*shared, app, invocation, rid, *bytes);
+  });
+}
+
+void download(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
+  download_then(shared, invocation,
+                [](const Shared&, const AppHandle&, const Invocation& answer, uint32_t, uint32_t bytes) {
+                  answer.resolve(bytes);
+                });
+}
+
+void install(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
+  auto update_rid = rid_argument(invocation, "updateRid");
+  if (!update_rid) return;
+  auto bytes_rid = rid_argument(invocation, "bytesRid");
+  if (!bytes_rid) return;
+  auto app = invocation.app();
+  if (!app) return invocation.reject(app.error());
+  app->spawn([shared, invocation, app = *app, update_rid = *update_rid, bytes_rid = *bytes_rid] {
+    auto installed = install_download(*shared, app, update_rid, bytes_rid);
+    if (!installed) return invocation.reject(installed.error());
+    invocation.resolve(nullptr);
+  });
+}
+
+void download_and_install(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
+  download_then(
+      shared, invocation,
+      [](const Shared& held, const AppHandle& app, const Invocation& answer, uint32_t rid, uint32_t bytes) {
+        auto installed = install_download(held, app, rid, bytes);
+        app.close_resource(bytes);
+        if (!installed) return answer.reject(installed.error());
+        answer.resolve(nullptr);
+      });
+}
+
+using Command = void (*)(const std::shared_ptr<Shared>&, Invocation&);
+
+std::function<void(Invocation&)> bound(const std::shared_ptr<Shared>& shared, Command command) {
+  return [shared, command](Invocation& invocation) { command(shared, invocation); };
+}
+
+}  // namespace
+
+Result<UpdaterSettings> settings_from_context(const AppHandle& app) {
+  const auto& plugins = app.context().config.plugins;
+  auto section = plugins.find("updater");
+  if (section == plugins.end() || !section->second.is_object()) {
+    return fail("A configuração de atualizações está ausente.");
+  }
+  const Json& config = section->second;
+  auto endpoints = config.find("endpoints");
+  if (endpoints == config.end() || !endpoints->is_array() || endpoints->empty() ||
+      !endpoints->front().is_string() || !endpoints->front().get<std::string>().starts_with("https://")) {
+    return fail("O endereço de atualizações precisa usar https.");
+  }
+  auto pubkey = config.find("pubkey");
+  if (pubkey == config.end() || !pubkey->is_string())
+    return fail("A chave pública de atualização é inválida.");
+  auto key = parse_public_key_base64(pubkey->get<std::string>());
+  if (!key) return std::move(key).take_error();
+  const PackageInfo& package = app.package_info();
+  UpdaterSettings settings;
+  settings.endpoint = endpoints->front().get<std::string>();
+  settings.key = *key;
+  settings.current = package.version;
+  settings.cache_dir =
+      std::string(g_get_user_cache_dir()) + "/" + app.context().config.identifier + "/updates";
+  settings.executable = app.core()->executable();
+  settings.user_agent = package.package_name + "/" + package.version.to_string();
+  return settings;
+}
+
+Result<Plugin> updater_plugin(UpdaterSettings settings) {
+  http::ClientSettings client;
+  client.default_headers = {{"user-agent", settings.user_agent}, {"accept", "*/*"}};
+  client.system_roots = true;
+  client.https_only = true;
+  // Mirrors and content networks redirect, but only to https.
+  client.follow_redirects = true;
+  auto made = http::Client::create(std::move(client));
+  if (!made) return std::move(made).take_error();
+  auto shared = std::make_shared<Shared>(Shared{std::move(settings), std::move(*made)});
+  return Plugin{"updater",
+                {{"check", bound(shared, check)},
+                 {"download", bound(shared, download)},
+                 {"install", bound(shared, install)},
+                 {"download_and_install", bound(shared, download_and_install)}}};
+}
+
+Result<Plugin> updater_plugin(const AppHandle& app) {
+  auto settings = settings_from_context(app);
+  if (!settings) return std::move(settings).take_error();
+  return updater_plugin(std::move(*settings));
+}
+
+}  // namespace shell::updater
