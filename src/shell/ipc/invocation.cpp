@@ -5,7 +5,6 @@
 namespace shell {
 
 const std::string& Invocation::command() const { return impl_->command; }
-const Json& Invocation::args() const { return impl_->args; }
 const std::string& Invocation::webview_label() const { return impl_->label; }
 
 Result<Window> Invocation::window() const {

@@ -1,10 +1,10 @@
 // Every text the shell itself answers an invocation with, before or instead of a command's own answer:
 // the router, the invocation's arguments and the shell's core plug-ins (event, app, resources).
 //
-// The "Command <key> ..." texts are the shell's IPC protocol: pages written for the shell, its
-// permission tests and the end-to-end cases compare them byte for byte, so they stay in English as
-// they are. The others can reach a person through the control page, which shows a rejection
-// unchanged: they are Portuguese.
+// The "Command <key> ..." texts are the shell's IPC protocol, in English: the permission rules give
+// the refusal "Command <key> not allowed by ACL" word for word, and pages and the shell's peers tell
+// the others apart by them, so none may be translated or reworded. The rest can reach a person
+// through the control page, which shows a rejection unchanged: they are Portuguese.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace shell {
 
-// Protocol texts (compared by pages and the permission protocol; do not translate or reword).
+// Protocol texts.
 std::string not_found_text(std::string_view command);
 std::string not_allowed_text(std::string_view command);
 std::string missing_argument_text(std::string_view command, std::string_view argument);

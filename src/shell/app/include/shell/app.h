@@ -179,7 +179,6 @@ class Window {
 class Invocation {
  public:
   const std::string& command() const;
-  const Json& args() const;
   const std::string& webview_label() const;  // the label of the calling webview
 
   Result<Window> window() const;  // the calling webview's window
