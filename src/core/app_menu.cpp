@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "control/control_window.h"
+#include "core_texts.h"
 #include "model/settings.h"
 #include "shell/updater/updater.h"
 #include "workspace/close_guard.h"
@@ -20,9 +21,9 @@ struct ItemSpec {
 };
 
 const ItemSpec kItems[] = {
-    {"show", "Murel e atualizações…", std::nullopt},
-    {"devices", "Aplicativos conectados…", std::nullopt},
-    {"quit", "Sair da Murel", "CmdOrCtrl+Q"},
+    {"show", kMenuShow, std::nullopt},
+    {"devices", kMenuDevices, std::nullopt},
+    {"quit", kMenuQuit, "CmdOrCtrl+Q"},
 };
 
 shell::Status install_panels_on_control_window(const shell::AppHandle& app) {
@@ -72,7 +73,7 @@ shell::Status setup_app(const shell::AppHandle& app) {
 
 shell::Result<shell::Submenu> build_app_submenu(const shell::AppHandle& app,
                                                 std::vector<shell::MenuItem> items) {
-  auto submenu = shell::submenu_create(app, "Murel", true);
+  auto submenu = shell::submenu_create(app, kMenuTitle, true);
   if (!submenu) return submenu;
   for (auto& item : items) {
     if (auto appended = shell::submenu_append(*submenu, std::move(item)); !appended) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app_info.h"
+#include "core_texts.h"
 #include "model/labels.h"
 #include "model/settings.h"
 #include "model/state.h"
@@ -19,62 +20,82 @@
 namespace murel {
 namespace {
 
-constexpr char kBrowserUnavailable[] = "Não foi possível abrir o navegador.";
-constexpr char kUpdateNoticeFailed[] = "Não foi possível mostrar o aviso de atualização.";
+// What a body is given once the caller has passed the check: the calling window, the application and,
+// for the rows that take it, the managed `State` (null otherwise).
+struct CommandCall {
+  const shell::Window& window;
+  const shell::AppHandle& app;
+  State* state;
+};
 
-void answer(const shell::Invocation& invocation, const CommandResult& result) {
-  if (result.ok()) {
-    invocation.resolve(*result);
-  } else {
-    invocation.reject(shell::Json(result.error()));
-  }
+using Body = CommandResult (*)(const CommandCall&);
+
+// Where a command runs: at once on the thread that delivers the invocation (the IPC thread, which is
+// the main thread), or on a worker of the shell's pool, because its body waits for the network, the
+// credential store or the main thread.
+enum class RunsOn { ipc_thread, worker };
+
+struct Command {
+  std::string_view name;
+  RunsOn runs_on;
+  bool takes_state;
+  Body body;
+};
+
+CommandResult app_info(const CommandCall& call) {
+  AppInfo info{.version = call.app.package_info().version.to_string()};
+  return info.to_json();
 }
 
-using InlineBody = CommandResult (*)(const shell::Window&, const shell::AppHandle&);
-
-CommandResult open_devices_here(const shell::Window& window, const shell::AppHandle& app) {
-  return open_devices(window, app, app.state<Settings>().web_origin);
-}
-
-InlineBody inline_command(std::string_view name) {
-  if (name == "app_info") return &app_info;
-  if (name == "open_devices") return &open_devices_here;
-  if (name == "cancel_restart") return &cancel_restart;
-  if (name == "announce_update") return &announce_update;
-  return nullptr;
-}
-
-// The task commands: each takes the calling window and the application, the sign-in commands the
-// `State` as well, and runs on a worker.
-using TaskBody = CommandResult (*)(const shell::AppHandle&, State*);
-
-CommandResult prepare_restart_task(const shell::AppHandle& app, State*) {
-  if (auto prepared = prepare_restart(app); !prepared) return std::move(prepared).take_error();
+CommandResult open_devices(const CommandCall& call) {
+  const std::string& web_origin = call.app.state<Settings>().web_origin;
+  if (!call.app.open_in_browser(web_origin + "/desktop/devices")) return shell::fail(kBrowserUnavailable);
   return shell::OrderedJson(nullptr);
 }
 
-struct TaskCommand {
-  std::string_view name;
-  bool takes_state;
-  TaskBody body;
-};
-constexpr TaskCommand kTaskCommands[] = {
-    {"login_start", true, [](const shell::AppHandle& app, State* state) { return login_start(app, *state); }},
-    {"login_poll", true, [](const shell::AppHandle& app, State* state) { return login_poll(app, *state); }},
-    {"restore_session", true,
-     [](const shell::AppHandle& app, State* state) { return restore_session(app, *state); }},
-    {"prepare_restart", false, &prepare_restart_task},
+CommandResult cancel_restart(const CommandCall& call) {
+  call.app.state<State>().update_in_progress.exchange(false);
+  return shell::OrderedJson(nullptr);
+}
+
+CommandResult announce_update(const CommandCall& call) {
+  // Set before anything can fail: every later page load of the workspace shows the button too.
+  call.app.state<State>().update_ready.exchange(true);
+  auto workspace = call.app.find_webview_window(kWorkspaceLabel);
+  if (!workspace) return shell::OrderedJson(nullptr);
+  if (!workspace->eval_script(show_update_script())) return shell::fail(kUpdateNoticeFailed);
+  return shell::OrderedJson(nullptr);
+}
+
+CommandResult prepare_restart_command(const CommandCall& call) {
+  if (auto prepared = prepare_restart(call.app); !prepared) return std::move(prepared).take_error();
+  return shell::OrderedJson(nullptr);
+}
+
+constexpr Command kCommands[] = {
+    {"app_info", RunsOn::ipc_thread, false, &app_info},
+    {"open_devices", RunsOn::ipc_thread, false, &open_devices},
+    {"cancel_restart", RunsOn::ipc_thread, false, &cancel_restart},
+    {"announce_update", RunsOn::ipc_thread, false, &announce_update},
+    {"login_start", RunsOn::worker, true,
+     [](const CommandCall& call) { return login_start(call.app, *call.state); }},
+    {"login_poll", RunsOn::worker, true,
+     [](const CommandCall& call) { return login_poll(call.app, *call.state); }},
+    {"restore_session", RunsOn::worker, true,
+     [](const CommandCall& call) { return restore_session(call.app, *call.state); }},
+    {"prepare_restart", RunsOn::worker, false, &prepare_restart_command},
 };
 
-const TaskCommand* task_command(std::string_view name) {
-  for (const auto& command : kTaskCommands) {
+const Command* find_command(std::string_view name) {
+  for (const auto& command : kCommands) {
     if (command.name == name) return &command;
   }
   return nullptr;
 }
 
-// Runs on a worker: takes the arguments in the table's order, checks the caller, then the body.
-void run_task_command(const shell::Invocation& invocation, const TaskCommand& command) {
+// Takes the arguments in the order window, application, `State`; an argument the shell cannot supply
+// answers with the shell's error. Then the caller check, then the body; answers exactly once.
+void run_command(const shell::Invocation& invocation, const Command& command) {
   auto window = invocation.window();
   if (!window) return invocation.reject(shell::Json(window.error()));
   auto app = invocation.app();
@@ -88,71 +109,31 @@ void run_task_command(const shell::Invocation& invocation, const TaskCommand& co
   if (auto trusted = check_trusted_caller(*window); !trusted) {
     return invocation.reject(shell::Json(trusted.error()));
   }
-  answer(invocation, command.body(*app, state.get()));
+  CommandResult result = command.body(CommandCall{*window, *app, state.get()});
+  if (result.ok()) {
+    invocation.resolve(*result);
+  } else {
+    invocation.reject(shell::Json(result.error()));
+  }
 }
 
 }  // namespace
 
 bool dispatch_command(shell::Invocation& invocation) {
-  const std::string& name = invocation.command();
-
-  if (InlineBody body = inline_command(name)) {
-    auto window = invocation.window();
-    if (!window) {
-      invocation.reject(shell::Json(window.error()));
-      return true;
-    }
-    auto app = invocation.app();
-    if (!app) {
-      invocation.reject(shell::Json(app.error()));
-      return true;
-    }
-    answer(invocation, body(*window, *app));
+  const Command* command = find_command(invocation.command());
+  if (!command) return false;
+  if (command->runs_on == RunsOn::ipc_thread) {
+    run_command(invocation, *command);
     return true;
   }
-
-  if (const TaskCommand* command = task_command(name)) {
-    auto app = invocation.app();
-    if (!app) {
-      invocation.reject(shell::Json(app.error()));
-      return true;
-    }
-    app->spawn([invocation, command] { run_task_command(invocation, *command); });
+  // The worker needs the application to be started on.
+  auto app = invocation.app();
+  if (!app) {
+    invocation.reject(shell::Json(app.error()));
     return true;
   }
-
-  return false;
-}
-
-CommandResult app_info(const shell::Window& window, const shell::AppHandle& app) {
-  if (auto trusted = check_trusted_caller(window); !trusted) return std::move(trusted).take_error();
-  AppInfo info{.version = app.package_info().version.to_string()};
-  return info.to_json();
-}
-
-CommandResult open_devices(const shell::Window& window, const shell::AppHandle& app,
-                           std::string_view web_origin) {
-  if (auto trusted = check_trusted_caller(window); !trusted) return std::move(trusted).take_error();
-  if (!app.open_in_browser(std::string(web_origin) + "/desktop/devices")) {
-    return shell::fail(kBrowserUnavailable);
-  }
-  return shell::OrderedJson(nullptr);
-}
-
-CommandResult cancel_restart(const shell::Window& window, const shell::AppHandle& app) {
-  if (auto trusted = check_trusted_caller(window); !trusted) return std::move(trusted).take_error();
-  app.state<State>().update_in_progress.exchange(false);
-  return shell::OrderedJson(nullptr);
-}
-
-CommandResult announce_update(const shell::Window& window, const shell::AppHandle& app) {
-  if (auto trusted = check_trusted_caller(window); !trusted) return std::move(trusted).take_error();
-  // Set before anything can fail: every later page load of the workspace shows the button too.
-  app.state<State>().update_ready.exchange(true);
-  auto workspace = app.find_webview_window(kWorkspaceLabel);
-  if (!workspace) return shell::OrderedJson(nullptr);
-  if (!workspace->eval_script(show_update_script())) return shell::fail(kUpdateNoticeFailed);
-  return shell::OrderedJson(nullptr);
+  app->spawn([invocation, command] { run_command(invocation, *command); });
+  return true;
 }
 
 }  // namespace murel

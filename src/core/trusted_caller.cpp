@@ -1,5 +1,6 @@
 #include "trusted_caller.h"
 
+#include "core_texts.h"
 #include "model/labels.h"
 #include "shell/url.h"
 

@@ -6,9 +6,6 @@
 
 namespace murel {
 
-inline constexpr char kWindowUnavailable[] = "Janela indisponível.";
-inline constexpr char kNotLocalWindow[] = "Esta operação pertence à janela local da Murel.";
-
 // Succeeds only for the webview labelled `control` showing a page of the local application origin.
 // The address is read first, so a caller whose address cannot be read is refused as unavailable
 // whatever its label. On a worker thread this waits until the event loop has answered.

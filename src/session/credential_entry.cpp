@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/settings.h"
+#include "session_texts.h"
 
 namespace murel {
 
@@ -12,9 +13,6 @@ shell::Result<std::unique_ptr<shell::secret::Entry>> credential_entry(const shel
   return entry;
 }
 
-std::string_view session_store_error() {
-  return "Não foi possível guardar a sessão com segurança. Revogue esta conexão em Gerenciar aplicativos e "
-         "tente novamente.";
-}
+std::string_view session_store_error() { return kSessionNotStored; }
 
 }  // namespace murel

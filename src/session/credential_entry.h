@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "session_texts.h"
 #include "shell/app.h"
 #include "shell/result.h"
 #include "shell/secret/credential_store.h"
@@ -12,9 +13,6 @@ namespace murel {
 
 // The entry's service: a text of its own, equal to the application identifier.
 inline constexpr char kCredentialService[] = "org.murel.desktop";
-
-inline constexpr std::string_view kStoreUnavailable =
-    "Não foi possível acessar o armazenamento seguro do sistema.";
 
 // Opens the entry (service kCredentialService, account WEB_ORIGIN) afresh for one read, write or delete.
 // Blocks: call it from a worker.

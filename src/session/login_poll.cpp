@@ -6,6 +6,7 @@
 
 #include "credential_entry.h"
 #include "model/settings.h"
+#include "session_texts.h"
 #include "sign_in_formats.h"
 #include "web_client.h"
 #include "workspace/open_workspace.h"
@@ -13,9 +14,6 @@
 namespace murel {
 namespace {
 
-constexpr char kNothingPending[] = "Inicie outra conexão no navegador.";
-constexpr char kExpired[] = "A conexão expirou. Inicie outra conexão no navegador.";
-constexpr char kBadToken[] = "Credencial recebida inválida.";
 constexpr auto kPollInterval = std::chrono::seconds(4);
 
 }  // namespace

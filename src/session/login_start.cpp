@@ -6,6 +6,7 @@
 
 #include "model/labels.h"
 #include "model/settings.h"
+#include "session_texts.h"
 #include "sign_in_formats.h"
 #include "web_client.h"
 #include "workspace/random_token.h"
@@ -13,10 +14,6 @@
 namespace murel {
 namespace {
 
-constexpr char kWorkspaceOpen[] = "Feche a janela da Murel antes de conectar outra sessão.";
-constexpr char kBadRequestId[] = "Resposta de conexão inválida.";
-constexpr char kBadAuthorizePath[] = "Endereço de autorização inválido.";
-constexpr char kBrowserFailed[] = "Não foi possível abrir o navegador do sistema.";
 constexpr char kConnectPath[] = "/desktop/connect?request=";
 constexpr auto kLifetime = std::chrono::seconds(300);
 

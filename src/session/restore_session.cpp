@@ -6,17 +6,13 @@
 
 #include "credential_entry.h"
 #include "model/settings.h"
+#include "session_texts.h"
 #include "sign_in_formats.h"
 #include "web_client.h"
 #include "workspace/open_workspace.h"
 
 namespace murel {
 namespace {
-
-constexpr char kReadFailed[] = "Não foi possível abrir a credencial no armazenamento seguro do sistema.";
-constexpr char kNoConnection[] =
-    "Sem conexão com a Murel. Conecte-se à internet e confira novamente; nenhuma operação foi reenviada.";
-constexpr char kDeleteFailed[] = "Não foi possível remover a credencial do armazenamento seguro.";
 
 // The stored token, std::nullopt when none is stored.
 shell::Result<std::optional<std::string>> stored_token(const shell::AppHandle& app) {

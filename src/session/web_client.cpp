@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "session_texts.h"
 #include "web_client_body.h"
 
 namespace murel {

@@ -1,5 +1,7 @@
 #include "web_client_body.h"
 
+#include "session_texts.h"
+
 namespace murel {
 
 shell::Status ApiBody::append(std::string_view chunk) {

@@ -7,21 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "session_texts.h"
 #include "shell/json.h"
 #include "shell/result.h"
 
 namespace murel {
 
 inline constexpr size_t kApiBodyLimit = 65536;
-
-inline constexpr std::string_view kApiSendFailed =
-    "A confirmação não chegou. Nenhum pedido será reenviado automaticamente; inicie outra conexão.";
-inline constexpr std::string_view kApiReadFailed =
-    "A confirmação não chegou. Inicie outra conexão pelo navegador.";
-inline constexpr std::string_view kApiTooLarge = "Resposta da Murel inválida.";
-inline constexpr std::string_view kApiNotJson = "Não foi possível confirmar a resposta da Murel.";
-inline constexpr std::string_view kApiRefused =
-    "Não foi possível concluir. Confira sua conexão e inicie outra conexão pelo navegador.";
 
 class ApiBody {
  public:

@@ -10,6 +10,7 @@
 #include "shell/oneshot.h"
 #include "workspace/random_token.h"
 #include "workspace/workspace_script.h"
+#include "workspace_texts.h"
 
 namespace murel {
 namespace {

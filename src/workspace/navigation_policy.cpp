@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "model/state.h"
 #include "notify_control.h"
+#include "workspace_texts.h"
 
 namespace murel {
 namespace {

@@ -9,10 +9,6 @@
 
 namespace murel {
 
-inline constexpr char kExternalLinksNotice[] =
-    "Abra links externos no navegador. Para entrar novamente, conclua seu trabalho e feche a janela da "
-    "Murel.";
-inline constexpr char kBrowserFailedNotice[] = "Não foi possível abrir o link no navegador do sistema.";
 inline constexpr std::string_view kPageScheme = "murel-desktop";
 
 // True lets the navigation proceed. Links of the page's own scheme are its answers to the shell and

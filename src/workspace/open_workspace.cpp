@@ -11,23 +11,18 @@
 #include "shell/url.h"
 #include "workspace/close_guard.h"
 #include "workspace/workspace_script.h"
+#include "workspace_texts.h"
 
 namespace murel {
 namespace {
 
-constexpr char kNoConfirmations[] =
-    "Não foi possível preparar as confirmações do sistema. Reabra a Murel antes de continuar.";
-constexpr char kWaitForUpdate[] = "Aguarde a atualização antes de abrir a Murel.";
-constexpr char kWindowFailed[] = "Não foi possível abrir a janela da Murel.";
-constexpr char kInvalidAddress[] = "Endereço inválido.";
-constexpr char kSessionFailed[] = "Não foi possível abrir a sessão do aplicativo.";
 constexpr char kSessionCookie[] = "murel_session";
 
 shell::WindowConfig workspace_config() {
   shell::WindowConfig config;
   config.label = std::string(kWorkspaceLabel);
   config.url = "blank.html";
-  config.title = "Murel";
+  config.title = kWorkspaceTitle;
   config.width = 1200;
   config.height = 820;
   config.min_width = 760;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/state.h"
+#include "workspace_texts.h"
 
 namespace murel {
 namespace {
@@ -79,10 +80,10 @@ std::string cut_panel_message(std::string_view message) {
 
 void install_page_dialogs(const shell::AppHandle& app, const shell::NativeWebview& webview) {
   shell::DialogPanels panels{
-      .title = "Murel",
-      .ok_label = "OK",
-      .cancel_label = "Cancelar",
-      .confirm_label = "Continuar",
+      .title = kPanelTitle,
+      .ok_label = kPanelOk,
+      .cancel_label = kPanelCancel,
+      .confirm_label = kPanelContinue,
       .message_text = [](std::string_view message) { return cut_panel_message(message); },
   };
   if (!shell::install_dialog_panels(webview, std::move(panels))) return;

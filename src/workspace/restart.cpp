@@ -2,6 +2,7 @@
 
 #include "model/state.h"
 #include "workspace/close_guard.h"
+#include "workspace_texts.h"
 
 namespace murel {
 

@@ -56,13 +56,6 @@ struct Invocation::Impl {
 // the webview (events are delivered this way).
 Status post_script(const std::shared_ptr<Window::Impl>& window, std::string script);
 
-// Texts of the shell's own rejections.
-std::string not_found_text(std::string_view command);
-std::string not_allowed_text(std::string_view command);
-std::string missing_argument_text(std::string_view command, std::string_view argument);
-std::string invalid_arguments_text(std::string_view command);
-std::string too_large_text(std::string_view command);
-
 // The shell's core plug-ins (event, app, resources).
 Plugin event_plugin();
 Plugin app_plugin();

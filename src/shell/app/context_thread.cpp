@@ -48,7 +48,7 @@ class ThreadAttributes {
 Result<std::optional<Context>> build_context_thread(std::string name, size_t stack_bytes,
                                                     std::function<Context()> job) {
   ThreadAttributes attributes;
-  if (!attributes.ok()) return fail("pthread_attr_init failed");
+  if (!attributes.ok()) return fail("não foi possível preparar os atributos da linha de execução");
   if (int rc = pthread_attr_setstacksize(attributes.get(), stack_bytes); rc != 0)
     return fail(std::strerror(rc));
 

@@ -51,7 +51,7 @@ bool is_header_value(std::string_view text) {
 
 Status check_headers(const Headers& headers) {
   for (const auto& [name, value] : headers)
-    if (!is_token(name) || !is_header_value(value)) return fail("invalid request header");
+    if (!is_token(name) || !is_header_value(value)) return fail("cabeçalho de pedido inválido");
   return ok();
 }
 
@@ -88,12 +88,12 @@ Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own
   for (const auto& header : defaults) {
     bool overridden = std::any_of(own.begin(), own.end(),
                                   [&header](const auto& h) { return same_name(h.first, header.first); });
-    if (!overridden && !add(line_of(header.first, header.second))) return fail("out of memory");
+    if (!overridden && !add(line_of(header.first, header.second))) return fail("memória insuficiente");
   }
   for (const auto& [name, value] : own)
-    if (!add(line_of(name, value))) return fail("out of memory");
+    if (!add(line_of(name, value))) return fail("memória insuficiente");
   // Without this libcurl may hold a larger body back for a "100 Continue" first.
-  if (!add("Expect:")) return fail("out of memory");
+  if (!add("Expect:")) return fail("memória insuficiente");
   return list;
 }
 
@@ -104,7 +104,7 @@ Result<Client> Client::create(ClientSettings settings) {
   if (auto headers = check_headers(settings.default_headers); !headers)
     return std::move(headers).take_error();
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
-    return fail("time-outs must be positive");
+    return fail("os tempos limite precisam ser positivos");
   auto shared = std::make_shared<Shared>();
   if (!settings.system_roots) {
     auto roots = detail::RootStore::parse(root_certificates());
@@ -113,14 +113,14 @@ Result<Client> Client::create(ClientSettings settings) {
   }
   shared->settings = std::move(settings);
   shared->share.reset(curl_share_init());
-  if (!shared->share) return fail("out of memory");
+  if (!shared->share) return fail("memória insuficiente");
   CURLSH* share = shared->share.get();
   if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_shared) != CURLSHE_OK ||
       curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_shared) != CURLSHE_OK ||
       curl_share_setopt(share, CURLSHOPT_USERDATA, shared.get()) != CURLSHE_OK ||
       curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
       curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)
-    return fail("the HTTP library cannot share DNS answers and TLS sessions");
+    return fail("a biblioteca HTTP não consegue compartilhar respostas de DNS e sessões TLS");
   return Client(std::move(shared));
 }
 
@@ -128,8 +128,8 @@ Result<Response> Client::send(const Request& request, const RequestLimits& limit
   const ClientSettings& settings = shared_->settings;
   const std::string scheme = scheme_of(request.url);
   if (scheme != "https" && (settings.https_only || scheme != "http"))
-    return fail("only https addresses are allowed");
-  if (!is_token(request.method)) return fail("invalid request method");
+    return fail("só endereços https são permitidos");
+  if (!is_token(request.method)) return fail("método de pedido inválido");
   if (auto headers = check_headers(request.headers); !headers) return std::move(headers).take_error();
 
   // Looking up the system's proxy is part of making the connection: it takes from the same time limits.
@@ -151,7 +151,7 @@ Result<Response> Client::send(const Request& request, const RequestLimits& limit
   t.header_list = std::move(list).value();
   t.easy.reset(curl_easy_init());
   t.multi.reset(curl_multi_init());
-  if (!t.easy || !t.multi) return fail("out of memory");
+  if (!t.easy || !t.multi) return fail("memória insuficiente");
 
   CURL* easy = t.easy.get();
   bool set = true;
@@ -208,8 +208,8 @@ Result<Response> Client::send(const Request& request, const RequestLimits& limit
     opt(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.request_body.c_str()));
   }
   if (proxy->has_value()) opt(curl_easy_setopt(easy, CURLOPT_PROXY, (*proxy)->c_str()));
-  if (!set) return fail("the HTTP library refused a setting of the request");
-  if (curl_multi_add_handle(t.multi.get(), easy) != CURLM_OK) return fail("the request cannot be started");
+  if (!set) return fail("a biblioteca HTTP recusou uma configuração do pedido");
+  if (curl_multi_add_handle(t.multi.get(), easy) != CURLM_OK) return fail("o pedido não pôde ser iniciado");
 
   if (auto head = t.await_head(); !head) return std::move(head).take_error();
   return Response(std::move(transfer));

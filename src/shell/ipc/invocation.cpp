@@ -1,51 +1,42 @@
 // One invocation from a page: its arguments as the shell supplies them and its one answer.
 #include "app_core.h"
+#include "rejections.h"
 
 namespace shell {
 
-std::string not_found_text(std::string_view command) {
-  return "Command " + std::string(command) + " not found";
-}
-
-std::string not_allowed_text(std::string_view command) {
-  return "Command " + std::string(command) + " not allowed by ACL";
-}
-
-std::string invalid_arguments_text(std::string_view command) {
-  return "Command " + std::string(command) + " has invalid arguments";
-}
-
-std::string too_large_text(std::string_view command) {
-  return "Command " + std::string(command) + " has arguments beyond the size limit";
-}
-
-std::string missing_argument_text(std::string_view command, std::string_view argument) {
-  return "Command " + std::string(command) + " missing required argument " + std::string(argument);
-}
-
 const std::string& Invocation::command() const { return impl_->command; }
-const Json& Invocation::args() const { return impl_->args; }
 const std::string& Invocation::webview_label() const { return impl_->label; }
 
 Result<Window> Invocation::window() const {
   auto core = impl_->core.lock();
-  if (!core) return fail(missing_argument_text(impl_->command, "window"));
+  if (!core) return bad_arg("window");
   auto window = core->find_window(impl_->label);
-  if (!window) return fail(missing_argument_text(impl_->command, "window"));
+  if (!window) return bad_arg("window");
   return Window(std::move(window));
 }
 
 Result<AppHandle> Invocation::app() const {
   auto core = impl_->core.lock();
-  if (!core) return fail(missing_argument_text(impl_->command, "app"));
+  if (!core) return bad_arg("app");
   return core->handle();
+}
+
+const Json* Invocation::find_arg(std::string_view key) const {
+  const Json& args = impl_->args;
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
+
+Error Invocation::bad_arg(std::string_view key) const {
+  return fail(missing_argument_text(impl_->command, key));
 }
 
 std::shared_ptr<std::any> Invocation::state_any(std::type_index type, std::string_view name,
                                                 std::string* error) const {
   auto core = impl_->core.lock();
   std::shared_ptr<std::any> state = core ? core->find_state(type) : nullptr;
-  if (!state) *error = missing_argument_text(impl_->command, name);
+  if (!state) *error = bad_arg(name).message;
   return state;
 }
 

@@ -3,6 +3,7 @@
 
 #include "acl.h"
 #include "app_core.h"
+#include "rejections.h"
 #include "shell/url.h"
 
 namespace shell {
@@ -46,7 +47,7 @@ void AppCore::ipc(IpcRequest request, IpcResponder respond) {
     }
     route(invocation, request);
   } catch (const std::exception&) {
-    invocation.reject("Command " + request.command + " failed");
+    invocation.reject(command_failed_text(request.command));
   }
 }
 

@@ -18,20 +18,12 @@ std::function<void(Invocation&)> answering(Answer read) {
 // The application has no listeners of its own to feed on the desktop; registering one is accepted so
 // that a page written for other platforms keeps working.
 void register_listener(Invocation& invocation) {
-  const Json& args = invocation.args();
-  auto event = args.is_object() ? args.find("event") : args.end();
-  if (event == args.end() || !event->is_string()) {
-    return invocation.reject(missing_argument_text(invocation.command(), "event"));
-  }
+  if (auto event = invocation.arg<std::string>("event"); !event) return invocation.reject(event.error());
   invocation.resolve(nullptr);
 }
 
 void remove_listener(Invocation& invocation) {
-  const Json& args = invocation.args();
-  auto event = args.is_object() ? args.find("event") : args.end();
-  if (event == args.end() || !event->is_string()) {
-    return invocation.reject(missing_argument_text(invocation.command(), "event"));
-  }
+  if (auto event = invocation.arg<std::string>("event"); !event) return invocation.reject(event.error());
   invocation.resolve(nullptr);
 }
 

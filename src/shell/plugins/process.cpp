@@ -7,14 +7,10 @@ namespace {
 void exit(Invocation& invocation) {
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
-  int code = 0;
-  const Json& args = invocation.args();
-  if (auto it = args.is_object() ? args.find("code") : args.end();
-      it != args.end() && it->is_number_integer()) {
-    code = it->get<int>();
-  }
+  // No code, or one that is not an integer, exits with 0.
+  auto code = invocation.arg<int>("code");
   invocation.resolve(nullptr);
-  app->request_exit(code);
+  app->request_exit(code ? *code : 0);
 }
 
 void restart(Invocation& invocation) {

@@ -189,3 +189,102 @@ TEST(Invocations, AreAnsweredOnceAndReportMissingStatesAndWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command names the type it reads the argument `k` as; the answer is what it read, or the rejection.
+void answer_read(const shell::Invocation& invocation, const auto& read) {
+  if (!read) return invocation.reject(read.error());
+  invocation.resolve(Json(*read));
+}
+
+bool read_typed_argument(shell::Invocation& invocation) {
+  const std::string& type = invocation.command();
+  if (type == "string") {
+    answer_read(invocation, invocation.arg<std::string>("k"));
+  } else if (type == "bool") {
+    answer_read(invocation, invocation.arg<bool>("k"));
+  } else if (type == "int") {
+    answer_read(invocation, invocation.arg<int>("k"));
+  } else if (type == "uint32") {
+    answer_read(invocation, invocation.arg<uint32_t>("k"));
+  } else if (type == "uint64") {
+    answer_read(invocation, invocation.arg<uint64_t>("k"));
+  } else if (type == "double") {
+    answer_read(invocation, invocation.arg<double>("k"));
+  } else if (type == "json") {
+    answer_read(invocation, invocation.arg<Json>("k"));
+  } else if (type == "optional") {
+    // From 1 to 10, or nothing.
+    auto read = invocation.arg<std::optional<double>>("k", [](double v) { return v >= 1 && v <= 10; });
+    if (read) {
+      invocation.resolve(*read ? Json(**read) : Json("nothing"));
+    } else {
+      invocation.reject(read.error());
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct ArgCase {
+  const char* type;
+  Json args;
+  Json expected;  // a resolved value; a rejection is the missing-argument text
+  bool rejected = false;
+};
+
+TEST(Invocations, ReadATypedArgumentOrRejectWithTheOneArgumentText) {
+  shell::Builder builder;
+  builder.invoke_handler(read_typed_argument);
+  shell_test::TestApp t(std::move(builder));
+  const Json big = Json(uint64_t{UINT32_MAX} + 1);
+  const ArgCase cases[] = {
+      {"string", {{"k", "texto"}}, "texto"},
+      {"string", {{"k", 1}}, {}, true},
+      {"string", {{"k", nullptr}}, {}, true},
+      {"string", Json::object(), {}, true},
+      {"string", Json::array({"k"}), {}, true},  // arguments that are no object name nothing
+      {"string", Json("k"), {}, true},
+      {"bool", {{"k", false}}, false},
+      {"bool", {{"k", 0}}, {}, true},
+      {"int", {{"k", -7}}, -7},
+      {"int", {{"k", "7"}}, {}, true},
+      {"int", {{"k", 7.5}}, {}, true},
+      {"uint32", {{"k", Json(uint64_t{UINT32_MAX})}}, Json(uint64_t{UINT32_MAX})},
+      {"uint32", {{"k", big}}, {}, true},  // must not wrap onto a small id
+      {"uint32", {{"k", -1}}, {}, true},
+      {"uint32", {{"k", 1.0}}, {}, true},
+      {"uint64", {{"k", big}}, big},
+      {"uint64", {{"k", Json(1e30)}}, {}, true},
+      {"double", {{"k", 2}}, 2.0},
+      {"double", {{"k", 2.5}}, 2.5},
+      {"double", {{"k", true}}, {}, true},
+      {"json", {{"k", {{"label", "control"}}}}, {{"label", "control"}}},
+      {"json", {{"k", nullptr}}, nullptr},
+      {"json", {{"other", 1}}, {}, true},
+      {"optional", Json::object(), "nothing"},
+      {"optional", {{"k", nullptr}}, "nothing"},
+      {"optional", {{"k", 10}}, 10.0},
+      {"optional", {{"k", 0.5}}, {}, true},  // refused by the check
+      {"optional", {{"k", "5"}}, {}, true},
+  };
+  for (const auto& c : cases) {
+    // The test back end sends the arguments as the page does: one JSON text.
+    shell::IpcRequest request{"control", "shell://localhost/index.html", c.type, "", c.args.dump()};
+    auto call = t.control.send_ipc_request(request);
+    ASSERT_TRUE(t.control.pump_until([&] { return call.answered(); }));
+    auto answer = call.answer();
+    SCOPED_TRACE(::testing::Message() << c.type << " " << c.args.dump() << " -> " << answer->body);
+    if (c.rejected) {
+      EXPECT_EQ(answer->status, 400);
+      EXPECT_EQ(answer->json(), "Command " + std::string(c.type) + " missing required argument k");
+    } else {
+      EXPECT_EQ(answer->status, 200);
+      EXPECT_EQ(answer->json(), c.expected);
+    }
+  }
+}
+
+}  // namespace

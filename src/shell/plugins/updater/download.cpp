@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "updater/texts.h"
+
 namespace shell::updater {
 
 DownloadedFile::~DownloadedFile() {
@@ -34,15 +36,13 @@ class DownloadWriter {
 
 namespace {
 
-Error failed(std::string_view why) {
-  return fail("Não foi possível baixar a atualização: " + std::string(why));
-}
+Error failed(std::string_view why) { return fail(download_failed(why)); }
 
 Result<std::shared_ptr<DownloadedFile>> open_unnamed(const std::string& dir) {
   if (auto made = make_private_dir(dir); !made) return std::move(made).take_error();
   std::string name = dir + "/download-XXXXXX";
   int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return failed("a pasta de cache não aceita o arquivo.");
+  if (fd < 0) return failed(kCacheRefusesFile);
   auto file = std::make_shared<DownloadedFile>(fd);
   unlink(name.c_str());
   return file;
@@ -54,7 +54,7 @@ Status make_private_dir(const std::string& dir) {
   for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
     std::string part = dir.substr(0, slash);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-      return fail("Não foi possível criar a pasta " + part + ".");
+      return fail(folder_not_made(part));
     }
     if (slash == std::string::npos) break;
   }
@@ -72,24 +72,24 @@ Result<std::shared_ptr<DownloadedFile>> download_to(const http::Client& client, 
   auto response = client.send(request, no_total_limit);
   if (!response) return failed(response.error());
   if (response->status() < 200 || response->status() > 299) {
-    return failed("o servidor respondeu " + std::to_string(response->status()) + ".");
+    return failed(server_answered(response->status()));
   }
   std::optional<uint64_t> total = response->content_length();
-  if (total && *total > limits.max_bytes) return failed("o arquivo é grande demais.");
+  if (total && *total > limits.max_bytes) return failed(kFileTooLarge);
   auto file = open_unnamed(dir);
   if (!file) return file;
   DownloadWriter writer(**file);
   if (events.started) events.started(total);
   while (true) {
-    if (cancelled) return failed("o download foi cancelado.");
+    if (cancelled) return failed(kDownloadCancelled);
     auto chunk = response->next_chunk();
     if (!chunk) return failed(chunk.error());
     if (!*chunk) break;
-    if ((*file)->size() + (*chunk)->size() > limits.max_bytes) return failed("o arquivo é grande demais.");
-    if (!writer.write(**chunk)) return failed("não há espaço na pasta de cache.");
+    if ((*file)->size() + (*chunk)->size() > limits.max_bytes) return failed(kFileTooLarge);
+    if (!writer.write(**chunk)) return failed(kCacheFull);
     if (events.progress) events.progress((*chunk)->size());
   }
-  if (total && (*file)->size() != *total) return failed("o arquivo chegou incompleto.");
+  if (total && (*file)->size() != *total) return failed(kFileIncomplete);
   if (events.finished) events.finished();
   return file;
 }

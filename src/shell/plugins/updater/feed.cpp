@@ -1,13 +1,12 @@
 #include "updater/feed.h"
 
 #include "shell/json.h"
+#include "updater/texts.h"
 
 namespace shell::updater {
 namespace {
 
-Error malformed(std::string_view why) {
-  return fail("O servidor de atualizações enviou uma resposta inválida (" + std::string(why) + ").");
-}
+Error malformed(std::string_view why) { return fail(feed_invalid(why)); }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -47,11 +46,11 @@ std::string_view build_arch() {
 }
 
 Result<Release> parse_feed(std::string_view body) {
-  if (body.size() > kFeedSizeLimit) return malformed("grande demais");
+  if (body.size() > kFeedSizeLimit) return malformed(kFeedNoteTooLarge);
   // A NUL byte would make the parser stop early and ignore what follows.
-  if (body.find('\0') != std::string_view::npos) return malformed("não é JSON");
+  if (body.find('\0') != std::string_view::npos) return malformed(kFeedNoteNotJson);
   Json feed = Json::parse(body, nullptr, false);
-  if (feed.is_discarded() || !feed.is_object()) return malformed("não é JSON");
+  if (feed.is_discarded() || !feed.is_object()) return malformed(kFeedNoteNotJson);
   const auto text = [&feed](const char* key) -> const std::string* {
     auto it = feed.find(key);
     return it != feed.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
@@ -59,11 +58,11 @@ Result<Release> parse_feed(std::string_view body) {
   const std::string* version = text("version");
   const std::string* url = text("url");
   const std::string* signature = text("signature");
-  if (!version) return malformed("sem versão");
-  if (!url || !is_https_url(*url)) return malformed("sem endereço https");
-  if (!signature || signature->empty()) return malformed("sem assinatura");
+  if (!version) return malformed(kFeedNoteNoVersion);
+  if (!url || !is_https_url(*url)) return malformed(kFeedNoteNoHttpsUrl);
+  if (!signature || signature->empty()) return malformed(kFeedNoteNoSignature);
   auto parsed = SemVer::parse(*version);
-  if (!parsed) return malformed("versão inválida");
+  if (!parsed) return malformed(kFeedNoteBadVersion);
   Release release;
   release.version = std::move(*parsed);
   release.version_text = *version;

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "updater/texts.h"
+
 namespace shell::updater {
 namespace {
 
-Error failed(const std::string& why) { return fail("Não foi possível instalar a atualização: " + why); }
+Error failed(std::string_view why) { return fail(install_failed(why)); }
 
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -61,7 +63,7 @@ Status install_over(int source_fd, const std::string& target, const InstallHooks
   };
   struct stat old {};
   if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
-    return failed("o programa em uso não foi encontrado em " + target + ".");
+    return failed(program_not_found_at(target));
   }
   const std::string folder = folder_of(target);
   Staged staged;
@@ -69,25 +71,23 @@ Status install_over(int source_fd, const std::string& target, const InstallHooks
   staged.file.fd = mkostemp(name.data(), O_CLOEXEC);
   if (staged.file.fd < 0) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) {
-      return failed("a pasta " + folder + " não permite gravar o novo programa.");
+      return failed(folder_not_writable(folder));
     }
-    return failed("não foi possível criar o novo programa em " + folder + ".");
+    return failed(program_not_made_in(folder));
   }
   staged.path = name;
   step(InstallStep::created);
-  if (!copy_all(source_fd, staged.file.fd)) return failed("não foi possível gravar o novo programa.");
+  if (!copy_all(source_fd, staged.file.fd)) return failed(kProgramNotWritten);
   step(InstallStep::written);
   if (hooks.check) {
     if (auto checked = hooks.check(staged.file.fd); !checked) return checked;
   }
   step(InstallStep::checked);
-  if (fchmod(staged.file.fd, old.st_mode & 07777) != 0)
-    return failed("não foi possível dar o modo do programa.");
+  if (fchmod(staged.file.fd, old.st_mode & 07777) != 0) return failed(kModeNotSet);
   step(InstallStep::mode_set);
-  if (fsync(staged.file.fd) != 0) return failed("não foi possível gravar o novo programa no disco.");
+  if (fsync(staged.file.fd) != 0) return failed(kProgramNotSynced);
   step(InstallStep::synced);
-  if (rename(staged.path.c_str(), target.c_str()) != 0)
-    return failed("não foi possível pôr o novo programa no lugar.");
+  if (rename(staged.path.c_str(), target.c_str()) != 0) return failed(kProgramNotPlaced);
   staged.placed = true;
   step(InstallStep::renamed);
   // The rename itself reaches the disk only with the folder.

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "updater/texts.h"
+
 namespace shell::updater {
 namespace {
 
@@ -19,9 +21,9 @@ constexpr std::string_view kTrusted = "trusted comment: ";
 constexpr size_t kKeyBytes = 2 + 8 + 32;
 constexpr size_t kSignatureBytes = 2 + 8 + 64;
 
-Error bad_key() { return fail("A chave pública de atualização é inválida."); }
-Error bad_signature() { return fail("A assinatura da atualização é inválida."); }
-Error refused() { return fail("A assinatura da atualização não confere."); }
+Error bad_key() { return fail(kBadKey); }
+Error bad_signature() { return fail(kBadSignature); }
+Error refused() { return fail(kSignatureMismatch); }
 
 bool sodium_ready() {
   static const bool ready = sodium_init() >= 0;
@@ -63,9 +65,9 @@ void drop_trailing_blank(std::vector<std::string_view>& lines) {
 }
 
 Status check_key(const PublicKey& key, const Signature& signature) {
-  if (!sodium_ready()) return fail("A biblioteca de criptografia não pôde ser iniciada.");
+  if (!sodium_ready()) return fail(kCryptoUnavailable);
   if (!std::equal(key.key_id.begin(), key.key_id.end(), signature.key_id.begin())) {
-    return fail("A atualização foi assinada por outra chave.");
+    return fail(kOtherKey);
   }
   return ok();
 }
@@ -76,7 +78,7 @@ Status check_trusted_comment(const PublicKey& key, const Signature& signature) {
   message.insert(message.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
   if (crypto_sign_verify_detached(signature.global_signature.data(), message.data(), message.size(),
                                   key.key.data()) != 0) {
-    return fail("O comentário confiável da assinatura não confere.");
+    return fail(kTrustedCommentMismatch);
   }
   return ok();
 }
@@ -127,7 +129,7 @@ Result<Signature> parse_signature_file(std::string_view text) {
   if (!raw || raw->size() != kSignatureBytes || !global || global->size() != 64) return bad_signature();
   Signature signature;
   if ((*raw)[0] != 'E' || ((*raw)[1] != 'd' && (*raw)[1] != 'D')) {
-    return fail("A assinatura da atualização usa um algoritmo desconhecido.");
+    return fail(kUnknownAlgorithm);
   }
   signature.prehashed = (*raw)[1] == 'D';
   std::copy_n(raw->begin() + 2, 8, signature.key_id.begin());
@@ -154,7 +156,7 @@ Status verify_bytes(const PublicKey& key, const Signature& signature, std::strin
 
 Status verify_file(const PublicKey& key, const Signature& signature, int fd) {
   if (auto checked = check_key(key, signature); !checked) return checked;
-  const auto unreadable = [] { return fail("Não foi possível ler a atualização baixada."); };
+  const auto unreadable = [] { return fail(kDownloadUnreadable); };
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return unreadable();
   const auto size = static_cast<size_t>(info.st_size);

@@ -11,6 +11,7 @@
 #include "updater/feed.h"
 #include "updater/install.h"
 #include "updater/settings.h"
+#include "updater/texts.h"
 
 namespace shell::updater {
 namespace {
@@ -37,7 +38,7 @@ struct Shared {
   http::Client client;
 };
 
-Error not_verified(const std::string& why) { return fail("A atualização foi recusada: " + why); }
+Error not_verified(std::string_view why) { return fail(release_refused(why)); }
 
 // The release's signature checked over the file, and its trusted comment naming the release's version.
 Status verify_release(const PublicKey& key, const Release& release, int fd) {
@@ -45,61 +46,40 @@ Status verify_release(const PublicKey& key, const Release& release, int fd) {
   if (!signature) return not_verified(signature.error());
   if (auto checked = verify_file(key, *signature, fd); !checked) return not_verified(checked.error());
   if (!names_version(*signature, release.version_text)) {
-    return not_verified("a assinatura pertence a outra versão.");
+    return not_verified(kOtherVersion);
   }
   return ok();
 }
 
-const Json* argument(const Invocation& invocation, const char* key) {
-  const Json& args = invocation.args();
-  auto it = args.is_object() ? args.find(key) : args.end();
-  return it == args.end() ? nullptr : &*it;
-}
-
-// The resource id given as `key`, or the missing-argument rejection.
-std::optional<uint32_t> rid_argument(Invocation& invocation, const char* key) {
-  const Json* value = argument(invocation, key);
-  if (!value || !value->is_number_unsigned() || value->get<uint64_t>() > UINT32_MAX) {
-    invocation.reject(missing_argument_text(invocation.command(), key));
-    return std::nullopt;
-  }
-  return value->get<uint32_t>();
-}
-
-Error unknown_update() {
-  return fail("Esta atualização não está mais disponível. Busque a atualização novamente.");
-}
+Error unknown_update() { return fail(kUnknownUpdate); }
 
 Result<std::string> fetch_feed(const Shared& shared, std::chrono::milliseconds timeout) {
   http::Request request;
   request.url = feed_url(shared.settings.endpoint, "linux", build_arch());
-  const auto failed = [](const std::string& why) {
-    return fail("Não foi possível buscar a atualização: " + why);
-  };
+  const auto failed = [](std::string_view why) { return fail(fetch_failed(why)); };
   auto response = shared.client.send(request, http::RequestLimits{.total_timeout = timeout});
   if (!response) return failed(response.error());
   if (response->status() < 200 || response->status() > 299) {
-    return failed("o servidor respondeu " + std::to_string(response->status()) + ".");
+    return failed(server_answered(response->status()));
   }
   std::string body;
   while (true) {
     auto chunk = response->next_chunk();
     if (!chunk) return failed(chunk.error());
     if (!*chunk) break;
-    if (body.size() + (*chunk)->size() > kFeedSizeLimit) return failed("a resposta é grande demais.");
+    if (body.size() + (*chunk)->size() > kFeedSizeLimit) return failed(kFeedTooLarge);
     body += **chunk;
   }
   return body;
 }
 
 void check(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
-  std::chrono::milliseconds timeout = kDefaultCheckTimeout;
-  if (const Json* given = argument(invocation, "timeout"); given && !given->is_null()) {
-    if (!given->is_number() || given->get<double>() < 1 || given->get<double>() > 3'600'000) {
-      return invocation.reject(missing_argument_text(invocation.command(), "timeout"));
-    }
-    timeout = std::chrono::milliseconds(static_cast<int64_t>(given->get<double>()));
-  }
+  // Absent or null: the default; otherwise from 1 ms to one hour.
+  auto given =
+      invocation.arg<std::optional<double>>("timeout", [](double ms) { return ms >= 1 && ms <= 3'600'000; });
+  if (!given) return invocation.reject(given.error());
+  const std::chrono::milliseconds timeout =
+      *given ? std::chrono::milliseconds(static_cast<int64_t>(**given)) : kDefaultCheckTimeout;
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
   app->spawn([shared, invocation, app = *app, timeout] {
@@ -126,7 +106,7 @@ Result<uint32_t> download_update(const Shared& shared, const AppHandle& app, uin
                                  const Channel& channel) {
   auto update = app.resource<Update>(rid);
   if (!update) return unknown_update();
-  if (update->downloading.exchange(true)) return fail("O download desta atualização já está em andamento.");
+  if (update->downloading.exchange(true)) return fail(kDownloadRunning);
   Release release = update->release;
   auto cancelled = update->cancelled;
   // The worker keeps the flag, not the update, so that a close of the update reaches its destructor.
@@ -167,10 +147,10 @@ Status install_download(const Shared& shared, const AppHandle& app, uint32_t upd
   auto downloaded = app.resource<Downloaded>(bytes_rid);
   if (!update) return unknown_update();
   if (!downloaded || downloaded->update_rid != update_rid) {
-    return fail("Baixe esta atualização antes de instalá-la.");
+    return fail(kDownloadFirst);
   }
   const std::string& target = shared.settings.executable;
-  if (target.empty()) return fail("Não foi possível encontrar o programa em uso.");
+  if (target.empty()) return fail(kProgramUnknown);
   // The copy beside the program is checked again: what is put in place is what was verified.
   InstallHooks hooks;
   hooks.check = [&shared, &downloaded](int fd) {
@@ -183,8 +163,8 @@ Status install_download(const Shared& shared, const AppHandle& app, uint32_t upd
 // bytes' id to `finish` there, which answers the invocation.
 template <class Finish>
 void download_then(const std::shared_ptr<Shared>& shared, Invocation& invocation, Finish finish) {
-  auto rid = rid_argument(invocation, "rid");
-  if (!rid) return;
+  auto rid = invocation.arg<uint32_t>("rid");
+  if (!rid) return invocation.reject(rid.error());
   auto channel = Channel::from_argument(invocation, "onEvent");
   if (!channel) return invocation.reject(channel.error());
   auto app = invocation.app();
@@ -204,10 +184,10 @@ void download(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
 }
 
 void install(const std::shared_ptr<Shared>& shared, Invocation& invocation) {
-  auto update_rid = rid_argument(invocation, "updateRid");
-  if (!update_rid) return;
-  auto bytes_rid = rid_argument(invocation, "bytesRid");
-  if (!bytes_rid) return;
+  auto update_rid = invocation.arg<uint32_t>("updateRid");
+  if (!update_rid) return invocation.reject(update_rid.error());
+  auto bytes_rid = invocation.arg<uint32_t>("bytesRid");
+  if (!bytes_rid) return invocation.reject(bytes_rid.error());
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
   app->spawn([shared, invocation, app = *app, update_rid = *update_rid, bytes_rid = *bytes_rid] {
@@ -240,17 +220,16 @@ Result<UpdaterSettings> settings_from_context(const AppHandle& app) {
   const auto& plugins = app.context().config.plugins;
   auto section = plugins.find("updater");
   if (section == plugins.end() || !section->second.is_object()) {
-    return fail("A configuração de atualizações está ausente.");
+    return fail(kConfigMissing);
   }
   const Json& config = section->second;
   auto endpoints = config.find("endpoints");
   if (endpoints == config.end() || !endpoints->is_array() || endpoints->empty() ||
       !endpoints->front().is_string() || !endpoints->front().get<std::string>().starts_with("https://")) {
-    return fail("O endereço de atualizações precisa usar https.");
+    return fail(kEndpointNotHttps);
   }
   auto pubkey = config.find("pubkey");
-  if (pubkey == config.end() || !pubkey->is_string())
-    return fail("A chave pública de atualização é inválida.");
+  if (pubkey == config.end() || !pubkey->is_string()) return fail(kBadKey);
   auto key = parse_public_key_base64(pubkey->get<std::string>());
   if (!key) return std::move(key).take_error();
   const PackageInfo& package = app.package_info();

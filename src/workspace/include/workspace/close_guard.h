@@ -12,16 +12,6 @@ namespace murel {
 
 inline constexpr std::chrono::seconds kCloseAnswerLimit{60};
 
-inline constexpr char kClosePending[] = "Aguarde a confirmação na janela da Murel.";
-inline constexpr char kCloseNotAsked[] =
-    "Não foi possível conferir o trabalho aberto. Feche a janela após conferir os dados.";
-inline constexpr char kCloseBusy[] = "Aguarde a operação em andamento antes de fechar ou atualizar.";
-inline constexpr char kCloseFailed[] = "Não foi possível fechar a Murel.";
-inline constexpr char kCloseRefused[] =
-    "A janela continua aberta. Conclua ou preserve suas alterações antes de atualizar.";
-inline constexpr char kStillOpenNotice[] =
-    "A janela continua aberta. Conclua a operação ou confira as alterações antes de fechar.";
-
 // Asks the workspace page with a fresh nonce and waits up to 60 s for its answer; on "allow" the
 // workspace window is destroyed. Succeeds at once when there is no workspace window. Waits, so it
 // runs only on a worker. Its own question is never left behind in the slot.

@@ -7,8 +7,6 @@
 
 namespace murel {
 
-inline constexpr char kUpdateAlreadyRunning[] = "A atualização já está em andamento.";
-
 // The body of the command `prepare_restart`, after the trusted-caller check. Runs on a worker.
 shell::Status prepare_restart(const shell::AppHandle& app);
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -178,11 +179,21 @@ class Window {
 class Invocation {
  public:
   const std::string& command() const;
-  const Json& args() const;
   const std::string& webview_label() const;  // the label of the calling webview
 
   Result<Window> window() const;  // the calling webview's window
   Result<AppHandle> app() const;  // the running application
+
+  // The argument `key` read as a T: std::string, bool, int, uint32_t, uint64_t, double, or Json for any
+  // value. std::optional<T> reads an absent or null argument as nothing. An argument that is absent, of
+  // another type (a uint32_t beyond 32 bits, too) or refused by `check` fails with the shell's one
+  // rejection text for arguments, which names the command and the key.
+  template <class T>
+  Result<T> arg(std::string_view key) const {
+    return arg<T>(key, [](const auto&) { return true; });
+  }
+  template <class T, class Check>
+  Result<T> arg(std::string_view key, Check check) const;
   // A managed state by type, as a command argument named `name` (error when the type is not managed).
   template <class T>
   Result<std::shared_ptr<T>> state(std::string_view name = "state") const;
@@ -204,6 +215,8 @@ class Invocation {
 
  private:
   void resolve_text(std::string json) const;
+  const Json* find_arg(std::string_view key) const;  // null when absent
+  Error bad_arg(std::string_view key) const;
   std::shared_ptr<std::any> state_any(std::type_index type, std::string_view name, std::string* error) const;
   std::shared_ptr<Impl> impl_;
 };
@@ -382,6 +395,65 @@ class App {
 Result<App> build_app(Builder builder, Context context, std::unique_ptr<Platform> platform);
 
 // ---- templates -----------------------------------------------------------------------------------
+
+namespace detail {
+
+// How an argument of type T is recognised in the arguments and taken out of them.
+template <class T>
+struct ArgType;
+template <>
+struct ArgType<std::string> {
+  static bool fits(const Json& value) { return value.is_string(); }
+};
+template <>
+struct ArgType<bool> {
+  static bool fits(const Json& value) { return value.is_boolean(); }
+};
+template <>
+struct ArgType<int> {
+  static bool fits(const Json& value) { return value.is_number_integer(); }
+};
+template <>
+struct ArgType<uint64_t> {
+  static bool fits(const Json& value) { return value.is_number_unsigned(); }
+};
+template <>
+struct ArgType<uint32_t> {
+  static bool fits(const Json& value) {
+    return value.is_number_unsigned() && value.get<uint64_t>() <= UINT32_MAX;
+  }
+};
+template <>
+struct ArgType<double> {
+  static bool fits(const Json& value) { return value.is_number(); }
+};
+template <>
+struct ArgType<Json> {
+  static bool fits(const Json&) { return true; }
+};
+
+template <class T>
+struct OptionalArg : std::false_type {};
+template <class T>
+struct OptionalArg<std::optional<T>> : std::true_type {};
+
+}  // namespace detail
+
+template <class T, class Check>
+Result<T> Invocation::arg(std::string_view key, Check check) const {
+  const Json* value = find_arg(key);
+  if constexpr (detail::OptionalArg<T>::value) {
+    if (!value || value->is_null()) return T(std::nullopt);
+    auto present = arg<typename T::value_type>(key, std::move(check));
+    if (!present) return std::move(present).take_error();
+    return T(std::move(*present));
+  } else {
+    if (!value || !detail::ArgType<T>::fits(*value)) return bad_arg(key);
+    T read = value->template get<T>();
+    if (!check(std::as_const(read))) return bad_arg(key);
+    return read;
+  }
+}
 
 template <class T>
 T& AppHandle::state() const {
