@@ -3,13 +3,15 @@
 //   embed_icon --function <qualified name> --size <pixels> --png <file> --cpp <out.cpp> --header <out.h>
 //
 // The image must be exactly <size> x <size>, so that art replaced at another size fails the build
-// instead of changing the icon. Only the PNG decoder is used; an image without alpha becomes opaque.
+// instead of changing the icon. Only a PNG file is taken; an image without alpha becomes opaque.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "codegen.h"
 
@@ -30,22 +32,19 @@ struct ErrorFree {
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
-// Decodes the bytes with the PNG decoder alone, whatever the file's name or first bytes claim.
+// Decodes the file whole, so that a file cut short or with rows missing fails (the incremental loader
+// takes both). Only the PNG decoder is let near it.
 Owned<GdkPixbuf> decode_png(const std::string& path) {
-  std::string bytes;
-  if (!tools::read_file(path, bytes)) throw Failure{"cannot read " + path};
+  std::ifstream readable(path, std::ios::binary);
+  if (!readable) throw Failure{"cannot read " + path};
+  GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), nullptr, nullptr);
+  if (!format || std::string_view(gdk_pixbuf_format_get_name(format)) != "png")
+    throw Failure{path + " is not a readable PNG image"};
   GError* raw = nullptr;
-  Owned<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", &raw));
-  if (!loader) throw Failure{"no PNG decoder: " + std::string(ErrorPtr(raw)->message)};
-  bool decoded = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
-                                         bytes.size(), &raw);
-  // Closed in every case: a loader finalised while open warns on standard error.
-  decoded = gdk_pixbuf_loader_close(loader.get(), decoded ? &raw : nullptr) && decoded;
+  Owned<GdkPixbuf> image(gdk_pixbuf_new_from_file(path.c_str(), &raw));
   const ErrorPtr error(raw);
-  GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  if (!decoded || !image)
-    throw Failure{path + " is not a readable PNG image" + (error ? ": " + std::string(error->message) : "")};
-  return Owned<GdkPixbuf>(gdk_pixbuf_add_alpha(image, FALSE, 0, 0, 0));  // a copy, with alpha
+  if (!image) throw Failure{path + " is not a readable PNG image: " + (error ? error->message : "")};
+  return Owned<GdkPixbuf>(gdk_pixbuf_add_alpha(image.get(), FALSE, 0, 0, 0));  // a copy, with alpha
 }
 
 // Rows top to bottom, four bytes per pixel, not premultiplied (as GdkPixbuf keeps them).
@@ -80,8 +79,8 @@ int run(int argc, char** argv) {
   Owned<GdkPixbuf> image = decode_png(png);
   const int width = gdk_pixbuf_get_width(image.get()), height = gdk_pixbuf_get_height(image.get());
   if (width != std::stoi(size) || height != std::stoi(size)) {
-    throw Failure{png + " is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, not " + size +
-                  " x " + size};
+    throw Failure{png + " is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, not " +
+                  size + " x " + size};
   }
   const std::string rgba = rgba_of(image.get());
 
