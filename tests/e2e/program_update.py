@@ -44,10 +44,14 @@ def place_program(session, program_src, cmake, build_dir, place):
     """The path the program runs from and the mode it is expected to keep."""
     if place == "prefix":
         prefix = os.path.join(session.root, "prefix")
+        path = os.path.join(prefix, "bin", "murel-desktop")
         for component in [[], ["--component", "observed_program"]]:
+            # The product program goes first, so that the observed build's copy is never skipped as
+            # "up to date" when the product was linked after it.
+            if component and os.path.exists(path):
+                os.remove(path)
             subprocess.run([cmake, "--install", build_dir, "--prefix", prefix, *component], check=True,
                            capture_output=True, timeout=e2e.WAIT)
-        path = os.path.join(prefix, "bin", "murel-desktop")
         os.chmod(path, 0o750)
         return path, 0o750
     folder = os.path.join(session.root, "installed")

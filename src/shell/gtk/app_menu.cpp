@@ -1,8 +1,8 @@
 #include "app_menu.h"
 
 #include "c_boundary.h"
-#include "gobject_ptr.h"
 #include "shell/accelerator.h"
+#include "shell/glib/handle.h"
 
 namespace shell::gtk {
 namespace {
@@ -47,18 +47,18 @@ void AppMenu::clear_actions() {
 
 void AppMenu::set(const Menu& menu) {
   clear_actions();
-  auto bar = adopt(g_menu_new());
+  auto bar = glib::adopt(g_menu_new());
   for (const auto& submenu : menu.submenus) {
-    auto section = adopt(g_menu_new());
+    auto section = glib::adopt(g_menu_new());
     for (const auto& item : submenu.items) {
       // Item ids are the shell's own text; action names must be plain, so actions are numbered.
       const std::string name = "menu-item-" + std::to_string(action_names_.size());
       const std::string detailed = "app." + name;
-      auto action = adopt(g_simple_action_new(name.c_str(), nullptr));
+      auto action = glib::adopt(g_simple_action_new(name.c_str(), nullptr));
       g_simple_action_set_enabled(action.get(), submenu.enabled && item.enabled);
       g_signal_connect_data(action.get(), "activate", G_CALLBACK(on_activate),
-                            to_user_data(std::make_unique<ActionTarget>(ActionTarget{host_, item.id})),
-                            &free_user_data<ActionTarget>, G_CONNECT_DEFAULT);
+                            glib::to_user_data(std::make_unique<ActionTarget>(ActionTarget{host_, item.id})),
+                            &glib::free_user_data<ActionTarget>, G_CONNECT_DEFAULT);
       g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action.get()));
       action_names_.push_back(name);
       if (item.accelerator) {

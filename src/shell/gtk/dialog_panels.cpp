@@ -6,15 +6,11 @@
 #include <string>
 
 #include "c_boundary.h"
-#include "gobject_ptr.h"
+#include "shell/glib/handle.h"
+#include "webkit_handles.h"
 
 namespace shell::gtk {
 namespace {
-
-struct ScriptDialogUnref {
-  void operator()(WebKitScriptDialog* d) const { webkit_script_dialog_unref(d); }
-};
-using ScriptDialogPtr = std::unique_ptr<WebKitScriptDialog, ScriptDialogUnref>;
 
 // One open panel and the page dialog it answers. The panel is shown without a nested main loop: the
 // page's dialog is kept and closed from the panel's response, so nothing else runs inside the handler.
@@ -128,12 +124,12 @@ void show_panel(WebKitWebView* view, WebKitScriptDialog* dialog, const DialogPan
   }
 
   auto open = std::make_unique<OpenPanel>();
-  open->dialog.reset(webkit_script_dialog_ref(dialog));
+  open->dialog = ScriptDialogPtr::ref(dialog);
   open->is_confirm = is_confirm;
   OpenPanel* raw = open.get();
   // The record lives as long as the panel: freed when the destroy handler is dropped with the widget.
-  g_signal_connect_data(panel, "destroy", G_CALLBACK(on_destroy), to_user_data(std::move(open)),
-                        &free_user_data<OpenPanel>, G_CONNECT_DEFAULT);
+  g_signal_connect_data(panel, "destroy", G_CALLBACK(on_destroy), glib::to_user_data(std::move(open)),
+                        &glib::free_user_data<OpenPanel>, G_CONNECT_DEFAULT);
   g_signal_connect(panel, "response", G_CALLBACK(on_response), raw);
 
   gtk_widget_show_all(panel);
@@ -163,8 +159,8 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
 
 void connect_dialog_panels(WebKitWebView* view, std::shared_ptr<Host> host) {
   g_signal_connect_data(view, "script-dialog", G_CALLBACK(on_script_dialog),
-                        to_user_data(std::make_unique<std::shared_ptr<Host>>(std::move(host))),
-                        &free_user_data<std::shared_ptr<Host>>, G_CONNECT_DEFAULT);
+                        glib::to_user_data(std::make_unique<std::shared_ptr<Host>>(std::move(host))),
+                        &glib::free_user_data<std::shared_ptr<Host>>, G_CONNECT_DEFAULT);
 }
 
 }  // namespace shell::gtk

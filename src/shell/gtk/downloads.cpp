@@ -5,9 +5,9 @@
 #include <string>
 
 #include "c_boundary.h"
-#include "gobject_ptr.h"
 #include "page_hooks.h"
 #include "shell/download_path.h"
+#include "shell/glib/handle.h"
 
 namespace shell::gtk {
 namespace {
@@ -26,7 +26,7 @@ struct DownloadTarget {
 std::string download_dir() {
   const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (special && *special) return special;
-  GCharPtr fallback(g_build_filename(g_get_home_dir(), "Downloads", nullptr));
+  glib::GCharPtr fallback(g_build_filename(g_get_home_dir(), "Downloads", nullptr));
   return fallback.get();
 }
 
@@ -44,7 +44,8 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return false;
     auto reserved = reserve_download_path(dir, name);
     if (!reserved) return false;
-    GCharPtr uri(g_filename_to_uri(reserved->c_str(), nullptr, nullptr));
+    // No error asked for: an absolute path that cannot become a URI just refuses the download.
+    glib::GCharPtr uri(g_filename_to_uri(reserved->c_str(), nullptr, nullptr));
     if (!uri) {
       g_remove(reserved->c_str());
       return false;
@@ -60,6 +61,7 @@ gboolean on_decide_destination(WebKitDownload* download, const gchar* suggested,
   return TRUE;
 }
 
+// The error is the signal's own; its reason is not reported, only that the download failed.
 void on_failed(WebKitDownload* /*download*/, GError* /*error*/, gpointer data) {
   static_cast<DownloadTarget*>(data)->failed = true;
 }
@@ -89,8 +91,8 @@ void on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download
     owned->host = host;
     owned->url = uri;
     DownloadTarget* target = owned.get();
-    g_object_set_data_full(G_OBJECT(download), kDownloadKey, to_user_data(std::move(owned)),
-                           &free_user_data_notify<DownloadTarget>);
+    g_object_set_data_full(G_OBJECT(download), kDownloadKey, glib::to_user_data(std::move(owned)),
+                           &glib::free_user_data_notify<DownloadTarget>);
     g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), target);
     g_signal_connect(download, "failed", G_CALLBACK(&on_failed), target);
     g_signal_connect(download, "finished", G_CALLBACK(&on_finished), target);
@@ -101,8 +103,8 @@ void on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download
 
 void connect_downloads(WebKitWebContext* context, std::shared_ptr<Host> host) {
   g_signal_connect_data(context, "download-started", G_CALLBACK(&on_download_started),
-                        to_user_data(std::make_unique<std::shared_ptr<Host>>(std::move(host))),
-                        &free_user_data<std::shared_ptr<Host>>, GConnectFlags(0));
+                        glib::to_user_data(std::make_unique<std::shared_ptr<Host>>(std::move(host))),
+                        &glib::free_user_data<std::shared_ptr<Host>>, GConnectFlags(0));
 }
 
 }  // namespace shell::gtk

@@ -7,8 +7,10 @@
 
 #include "app_menu.h"
 #include "c_boundary.h"
-#include "gobject_ptr.h"
 #include "host.h"
+#include "shell/glib/error.h"
+#include "shell/glib/handle.h"
+#include "thread_check.h"
 #include "web_context.h"
 #include "webview_window.h"
 
@@ -20,10 +22,10 @@ namespace {
 void set_default_icon(const Icon& icon) {
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != size_t{icon.width} * icon.height * 4) return;
   // The pixbuf copies the pixels: the context's span need not outlive it.
-  GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
-  auto pixbuf =
-      adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                      static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+  glib::GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  auto pixbuf = glib::adopt(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
   if (pixbuf) gtk_window_set_default_icon(pixbuf.get());
 }
 
@@ -35,6 +37,7 @@ class GtkPlatform final : public Platform {
   }
 
   ~GtkPlatform() override {
+    require_main_thread(*host_);
     host_->forwarding = false;
     host_->queue.close();
     menu_.reset();
@@ -53,7 +56,7 @@ class GtkPlatform final : public Platform {
     if (!gtk_init_check(nullptr, nullptr)) return fail("Não foi possível abrir a tela.");
     // The application runs once per session: the identifier names it on the session bus, and a second
     // start hands its activation to the running instance and ends (see run()).
-    app_ = adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    app_ = glib::adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(&GtkPlatform::on_activate), this);
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&GtkPlatform::on_shutdown), this);
     set_default_icon(context.default_icon);
@@ -67,6 +70,7 @@ class GtkPlatform final : public Platform {
   }
 
   Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& window_spec) override {
+    require_main_thread(*host_);
     if (!app_) return fail("A interface não foi iniciada.");
     return WebviewWindow::create(window_spec, app_.get(), context_.get(), host_);
   }
@@ -76,6 +80,7 @@ class GtkPlatform final : public Platform {
   bool on_main_thread() const override { return host_->on_main_thread(); }
 
   int run(std::function<void()> ready) override {
+    require_main_thread(*host_);
     if (!app_) return 1;
     ready_ = std::move(ready);
     // In a second start this returns at once, once the running instance has been activated: no window
@@ -89,39 +94,44 @@ class GtkPlatform final : public Platform {
   }
 
   void quit_for_restart(int code) override {
+    require_main_thread(*host_);
     restarting_ = true;
     quit(code);
   }
 
   void quit(int code) override {
+    require_main_thread(*host_);
     exit_code_ = code;
     quit_requested_ = true;
     if (running_) g_application_quit(G_APPLICATION(app_.get()));
   }
 
   Status set_menu(const Menu& menu) override {
+    require_main_thread(*host_);
     if (!menu_) return fail("A interface não foi iniciada.");
     menu_->set(menu);
     return ok();
   }
 
   std::optional<std::string> parse_accelerator(const std::string& text) override {
+    require_main_thread(*host_);
     return gtk_accelerator(text);
   }
 
   Status open_uri(const std::string& url) override {
-    GAppLaunchContext* launch = nullptr;
+    require_main_thread(*host_);
+    glib::GObjectPtr<GAppLaunchContext> launch;
     if (GdkDisplay* display = gdk_display_get_default()) {
-      launch = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
+      launch = glib::adopt(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
     }
-    auto launch_owned = adopt(launch);
-    GErrorPtr error;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), launch_owned.get(), GErrorOut(error))) {
-      return fail("Não foi possível abrir o endereço no navegador.");
-    }
-    return ok();
+    glib::GErrorPtr error;
+    const bool launched =
+        g_app_info_launch_default_for_uri(url.c_str(), launch.get(), glib::GErrorOut(error));
+    return glib::status(launched, std::move(error), "Não foi possível abrir o endereço no navegador.");
   }
 
+  // Checks the thread itself and answers a failure rather than stopping the process: the shell's
+  // public install_dialog_panels passes any caller's call straight here.
   Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) override {
     if (!on_main_thread()) return fail("As confirmações só podem ser preparadas na linha principal.");
     if (webview.platform != this || !webview.handle || !WEBKIT_IS_WEB_VIEW(webview.handle)) {
@@ -141,10 +151,11 @@ class GtkPlatform final : public Platform {
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
     const char* name = g_application_get_application_id(G_APPLICATION(app_.get()));
     if (!bus || !name) return;
-    GVariant* reply = g_dbus_connection_call_sync(
+    // A name the bus does not give up is no reason to stop the restart: the new start then waits
+    // for the old connection to go, as it would without this call. The error is therefore not asked for.
+    glib::GVariantPtr reply(g_dbus_connection_call_sync(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-        g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    if (reply) g_variant_unref(reply);
+        g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
   }
 
   static void on_activate(GApplication* app, gpointer data) {
@@ -171,8 +182,8 @@ class GtkPlatform final : public Platform {
 
   GtkOptions options_;
   std::shared_ptr<Host> host_;
-  GObjectPtr<GtkApplication> app_;
-  GObjectPtr<WebKitWebContext> context_;
+  glib::GObjectPtr<GtkApplication> app_;
+  glib::GObjectPtr<WebKitWebContext> context_;
   std::optional<AppMenu> menu_;
   std::function<void()> ready_;
   bool activated_ = false;

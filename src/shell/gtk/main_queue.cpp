@@ -19,16 +19,15 @@ MainQueue::MainQueue() {
   queue_source_funcs.prepare = &MainQueue::prepare;
   queue_source_funcs.check = &MainQueue::check;
   queue_source_funcs.dispatch = &MainQueue::dispatch;
-  source_ = g_source_new(&queue_source_funcs, sizeof(Source));
-  reinterpret_cast<Source*>(source_)->queue = this;
-  g_source_set_priority(source_, G_PRIORITY_DEFAULT);
-  g_source_attach(source_, nullptr);
+  source_.reset(g_source_new(&queue_source_funcs, sizeof(Source)));
+  reinterpret_cast<Source*>(source_.get())->queue = this;
+  g_source_set_priority(source_.get(), G_PRIORITY_DEFAULT);
+  g_source_attach(source_.get(), nullptr);
 }
 
 MainQueue::~MainQueue() {
   close();
-  g_source_destroy(source_);
-  g_source_unref(source_);
+  g_source_destroy(source_.get());  // detached from the context; the handle drops the last reference
 }
 
 bool MainQueue::post(std::function<void()> fn) {
@@ -37,7 +36,7 @@ bool MainQueue::post(std::function<void()> fn) {
     if (closed_) return false;
     pending_.push_back(std::move(fn));
   }
-  g_main_context_wakeup(g_source_get_context(source_));
+  g_main_context_wakeup(g_source_get_context(source_.get()));
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <mutex>
 
+#include "shell/glib/handle.h"
+
 namespace shell::gtk {
 
 class MainQueue {
@@ -37,7 +39,7 @@ class MainQueue {
   std::mutex mutex_;
   std::deque<std::function<void()>> pending_;
   bool closed_ = false;
-  GSource* source_ = nullptr;
+  glib::GSourcePtr source_;
 };
 
 }  // namespace shell::gtk

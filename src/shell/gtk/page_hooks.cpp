@@ -4,7 +4,7 @@
 
 #include "c_boundary.h"
 #include "dialog_panels.h"
-#include "gobject_ptr.h"
+#include "shell/glib/handle.h"
 
 namespace shell::gtk {
 namespace {
@@ -113,8 +113,8 @@ void on_plain_title(WebKitWebView* view, GParamSpec* /*spec*/, gpointer /*data*/
 
 void connect_target(WebKitWebView* view, std::unique_ptr<HookTarget> owned) {
   HookTarget* target = owned.get();
-  g_object_set_data_full(G_OBJECT(view), kTargetKey, to_user_data(std::move(owned)),
-                         &free_user_data_notify<HookTarget>);
+  g_object_set_data_full(G_OBJECT(view), kTargetKey, glib::to_user_data(std::move(owned)),
+                         &glib::free_user_data_notify<HookTarget>);
   g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), target);
   g_signal_connect(view, "permission-request", G_CALLBACK(&on_permission_request), target);
   if (target->reports_loads) g_signal_connect(view, "load-changed", G_CALLBACK(&on_load_changed), target);

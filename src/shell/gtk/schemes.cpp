@@ -1,7 +1,5 @@
 #include "schemes.h"
 
-#include <libsoup/soup.h>
-
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -9,8 +7,11 @@
 #include <utility>
 
 #include "c_boundary.h"
-#include "gobject_ptr.h"
+#include "shell/glib/error.h"
+#include "shell/glib/handle.h"
 #include "shell/url.h"
+#include "thread_check.h"
+#include "webkit_handles.h"
 
 namespace shell::gtk {
 namespace {
@@ -29,32 +30,32 @@ struct Response {
 
 void finish(WebKitURISchemeRequest* request, Response answer) {
   const gsize length = answer.body.size();
-  GBytes* bytes = g_bytes_new_take(g_memdup2(answer.body.data(), length), length);
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  glib::GBytesPtr bytes(g_bytes_new(answer.body.data(), length));
+  auto stream = glib::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto response = glib::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
   if (!answer.content_type.empty()) {
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
   }
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
   if (!answer.content_type.empty()) {
-    soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+    soup_message_headers_replace(headers.get(), "Content-Type", answer.content_type.c_str());
   }
   for (const auto& [name, value] : answer.headers) {
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
+    soup_message_headers_append(headers.get(), name.c_str(), value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  // The response takes over the headers.
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void finish_unanswered(WebKitURISchemeRequest* request) {
-  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no answer"));
+  glib::GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "no answer"));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void finish_not_found(WebKitURISchemeRequest* request) {
-  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
+  glib::GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
@@ -94,23 +95,23 @@ void take_arguments(WebKitURISchemeRequest* request, IpcRequest& ipc) {
     ipc.body_fault = IpcRequest::BodyFault::too_large;
     return;
   }
-  GErrorPtr error;
-  GBytes* bytes = g_uri_unescape_bytes(value, -1, nullptr, GErrorOut(error));
-  if (!bytes) {
+  glib::GErrorPtr error;
+  glib::GBytesPtr bytes(g_uri_unescape_bytes(value, -1, nullptr, glib::GErrorOut(error)));
+  // Whatever the error says (a broken escape, an escaped NUL), the arguments are malformed.
+  if (!bytes || error) {
     ipc.body_fault = IpcRequest::BodyFault::malformed;
     return;
   }
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   ipc.body.assign(data ? data : "", size);
-  g_bytes_unref(bytes);
 }
 
 std::string decoded_command(WebKitURISchemeRequest* request) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   std::string raw = path ? path : "";
   if (!raw.empty() && raw.front() == '/') raw.erase(0, 1);
-  GCharPtr decoded(g_uri_unescape_string(raw.c_str(), nullptr));
+  glib::GCharPtr decoded(g_uri_unescape_string(raw.c_str(), nullptr));
   // A path that does not decode (a broken escape, an escaped NUL) names no command; the shell
   // answers it as unknown under its raw name.
   return decoded ? std::string(decoded.get()) : raw;
@@ -128,7 +129,7 @@ class PendingIpc {
  public:
   PendingIpc(std::shared_ptr<Host> host, WebKitURISchemeRequest* request, std::string origin)
       : host_(std::move(host)),
-        request_(GObjectPtr<WebKitURISchemeRequest>::ref(request)),
+        request_(glib::GObjectPtr<WebKitURISchemeRequest>::ref(request)),
         origin_(std::move(origin)) {}
 
   ~PendingIpc() {
@@ -138,7 +139,7 @@ class PendingIpc {
     }
     // The request object belongs to the main thread: release it there.
     bool answered = answered_.load();
-    auto request = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(std::move(request_));
+    auto request = std::make_shared<glib::GObjectPtr<WebKitURISchemeRequest>>(std::move(request_));
     if (!host_->post([request, answered] {
           if (!answered) finish_unanswered(request->get());
         })) {
@@ -150,6 +151,7 @@ class PendingIpc {
   bool claim() { return !answered_.exchange(true); }
 
   void finish_with(int status, std::string content_type, std::string body) {
+    require_main_thread(*host_);
     if (content_type.empty()) content_type = kJsonType;
     http::Headers headers{{"Access-Control-Allow-Origin", origin_.empty() ? "*" : origin_}};
     finish(request_.get(), Response{status, std::move(content_type), std::move(headers), std::move(body)});
@@ -159,7 +161,7 @@ class PendingIpc {
 
  private:
   std::shared_ptr<Host> host_;
-  GObjectPtr<WebKitURISchemeRequest> request_;
+  glib::GObjectPtr<WebKitURISchemeRequest> request_;
   std::string origin_;
   std::atomic<bool> answered_{false};
 };
@@ -202,8 +204,8 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer data) {
     IpcRequest ipc;
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     if (view) {
-      if (const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(view), kLabelKey))) {
-        ipc.webview_label = label;
+      if (const auto* label = static_cast<const std::string*>(g_object_get_data(G_OBJECT(view), kLabelKey))) {
+        ipc.webview_label = *label;
       }
       if (const char* uri = webkit_web_view_get_uri(view)) ipc.page_url = uri;
     }
@@ -218,8 +220,8 @@ void handle_ipc(WebKitURISchemeRequest* request, gpointer data) {
 void register_one(WebKitWebContext* context, const char* scheme, WebKitURISchemeRequestCallback callback,
                   const std::shared_ptr<Host>& host) {
   webkit_web_context_register_uri_scheme(context, scheme, callback,
-                                         to_user_data(std::make_unique<std::shared_ptr<Host>>(host)),
-                                         &free_user_data_notify<std::shared_ptr<Host>>);
+                                         glib::to_user_data(std::make_unique<std::shared_ptr<Host>>(host)),
+                                         &glib::free_user_data_notify<std::shared_ptr<Host>>);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
@@ -233,7 +235,8 @@ void register_schemes(WebKitWebContext* context, std::shared_ptr<Host> host) {
 }
 
 void set_webview_label(WebKitWebView* view, const std::string& label) {
-  g_object_set_data_full(G_OBJECT(view), kLabelKey, g_strdup(label.c_str()), g_free);
+  g_object_set_data_full(G_OBJECT(view), kLabelKey, glib::to_user_data(std::make_unique<std::string>(label)),
+                         &glib::free_user_data_notify<std::string>);
 }
 
 }  // namespace shell::gtk

@@ -7,14 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.h"
 #include "host.h"
+#include "shell/glib/handle.h"
 #include "shell/gtk/gtk_platform.h"
 #include "shell/result.h"
 
 namespace shell::gtk {
 
-GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier, std::shared_ptr<Host> host);
+glib::GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier,
+                                                    std::shared_ptr<Host> host);
 
 // Lets the context's webviews accept this one certificate for its host (a test server's own).
 Status allow_certificate(WebKitWebContext* context, const AllowedCertificate& allowed);

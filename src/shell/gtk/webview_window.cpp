@@ -1,7 +1,5 @@
 #include "webview_window.h"
 
-#include <libsoup/soup.h>
-
 #include <cmath>
 #include <optional>
 
@@ -9,6 +7,9 @@
 #include "dialog_panels.h"
 #include "page_hooks.h"
 #include "schemes.h"
+#include "shell/glib/error.h"
+#include "thread_check.h"
+#include "webkit_handles.h"
 
 namespace shell::gtk {
 namespace {
@@ -56,14 +57,13 @@ void apply_config(GtkWindow* window, const WindowConfig& config) {
   gtk_window_set_accept_focus(window, config.focus);
 }
 
-GObjectPtr<WebKitUserContentManager> content_with_scripts(const std::vector<std::string>& scripts) {
-  auto content = adopt(webkit_user_content_manager_new());
+glib::GObjectPtr<WebKitUserContentManager> content_with_scripts(const std::vector<std::string>& scripts) {
+  auto content = glib::adopt(webkit_user_content_manager_new());
   for (const auto& source : scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+    UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
   }
   return content;
 }
@@ -71,7 +71,7 @@ GObjectPtr<WebKitUserContentManager> content_with_scripts(const std::vector<std:
 }  // namespace
 
 struct WebviewWindow::CookieGate {
-  GObjectPtr<WebKitWebView> view;
+  glib::GObjectPtr<WebKitWebView> view;
   int pending = 0;
   bool refused = false;
   bool closed = false;
@@ -95,15 +95,16 @@ struct CookieCall {
 
 void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
   std::unique_ptr<CookieCall> call(static_cast<CookieCall*>(data));
-  GErrorPtr error;
+  glib::GErrorPtr error;
   const bool added =
-      webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, GErrorOut(error));
+      webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, glib::GErrorOut(error));
+  Status status = glib::status(added, std::move(error), kCookieRefused);
   guarded([&] {
     auto& gate = *call->gate;
     --gate.pending;
-    if (!added) gate.refused = true;
+    if (!status) gate.refused = true;
     gate.settle();
-    call->stored(added ? ok() : Status(fail(kCookieRefused)));
+    call->stored(std::move(status));
   });
 }
 
@@ -112,10 +113,11 @@ void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
 Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindowSpec& window_spec,
                                                               GtkApplication* app, WebKitWebContext* context,
                                                               std::shared_ptr<Host> host) {
+  require_main_thread(*host);
   auto self = std::make_unique<WebviewWindow>(Key{}, window_spec.config.label, host);
 
   auto content = content_with_scripts(window_spec.init_scripts);
-  self->view_ = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
+  self->view_ = glib::GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr)));
   if (!self->view_) return fail("Não foi possível criar a página da janela.");
   if (host->mock_capture_devices) {
@@ -128,7 +130,7 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
   self->cookies_->view = self->view_;
 
   // GTK keeps the toplevel's own reference until the window is destroyed; this is a second one.
-  self->window_ = GObjectPtr<GtkWidget>::ref(gtk_application_window_new(app));
+  self->window_ = glib::GObjectPtr<GtkWidget>::ref(gtk_application_window_new(app));
   if (!self->window_) return fail("Não foi possível criar a janela.");
   GtkWindow* window = GTK_WINDOW(self->window_.get());
   apply_config(window, window_spec.config);
@@ -142,6 +144,7 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
 }
 
 WebviewWindow::~WebviewWindow() {
+  require_main_thread(*host_);
   if (cookies_) cookies_->closed = true;
   if (window_) g_signal_handlers_disconnect_by_data(window_.get(), this);
   // A window whose owner lets go before destroying it goes with it, without reporting.
@@ -208,33 +211,41 @@ gboolean WebviewWindow::on_configure(GtkWidget* /*widget*/, GdkEventConfigure* e
 }
 
 void WebviewWindow::show() {
+  require_main_thread(*host_);
   if (!destroyed_) gtk_widget_show(window_.get());
 }
 
 void WebviewWindow::hide() {
+  require_main_thread(*host_);
   if (!destroyed_) gtk_widget_hide(window_.get());
 }
 
 void WebviewWindow::unminimize() {
+  require_main_thread(*host_);
   if (!destroyed_) gtk_window_deiconify(GTK_WINDOW(window_.get()));
 }
 
 void WebviewWindow::focus() {
+  require_main_thread(*host_);
   if (!destroyed_) gtk_window_present(GTK_WINDOW(window_.get()));
 }
 
 void WebviewWindow::destroy() {
+  require_main_thread(*host_);
   if (!destroyed_) gtk_widget_destroy(window_.get());
 }
 
 Status WebviewWindow::eval_script(const std::string& script) {
+  require_main_thread(*host_);
   if (destroyed_) return fail(kWindowGone);
+  // No callback: what the script throws stays in the page, as the shell expects.
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return ok();
 }
 
 Result<std::string> WebviewWindow::current_url() {
+  require_main_thread(*host_);
   if (destroyed_) return fail(kWindowGone);
   const char* uri = webkit_web_view_get_uri(view_.get());
   if (!uri) return fail(kNoAddress);
@@ -242,6 +253,7 @@ Result<std::string> WebviewWindow::current_url() {
 }
 
 Status WebviewWindow::navigate(const std::string& url) {
+  require_main_thread(*host_);
   if (destroyed_) return fail(kWindowGone);
   if (cookies_->pending > 0) {
     cookies_->navigation = url;  // starts once the store has confirmed every cookie
@@ -252,22 +264,23 @@ Status WebviewWindow::navigate(const std::string& url) {
 }
 
 Status WebviewWindow::set_cookie(const Cookie& cookie, std::function<void(Status)> stored) {
+  require_main_thread(*host_);
   if (destroyed_) return fail(kWindowGone);
   WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(view_.get());
   WebKitCookieManager* manager = data ? webkit_website_data_manager_get_cookie_manager(data) : nullptr;
   if (!manager) return fail(kCookieRefused);
   const int max_age = cookie.max_age ? static_cast<int>(*cookie.max_age) : -1;  // -1: a session cookie
-  SoupCookie* soup = soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
-                                     cookie.path.c_str(), max_age);
+  SoupCookiePtr soup(soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
+                                     cookie.path.c_str(), max_age));
   if (!soup) return fail(kCookieRefused);
-  soup_cookie_set_secure(soup, cookie.secure);
-  soup_cookie_set_http_only(soup, cookie.http_only);
-  soup_cookie_set_same_site_policy(soup, same_site_policy(cookie.same_site));
+  soup_cookie_set_secure(soup.get(), cookie.secure);
+  soup_cookie_set_http_only(soup.get(), cookie.http_only);
+  soup_cookie_set_same_site_policy(soup.get(), same_site_policy(cookie.same_site));
   ++cookies_->pending;
+  // The store copies the cookie.
   webkit_cookie_manager_add_cookie(
-      manager, soup, nullptr, &on_cookie_added,
-      to_user_data(std::make_unique<CookieCall>(CookieCall{cookies_, std::move(stored)})));
-  soup_cookie_free(soup);
+      manager, soup.get(), nullptr, &on_cookie_added,
+      glib::to_user_data(std::make_unique<CookieCall>(CookieCall{cookies_, std::move(stored)})));
   return ok();
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "gobject_ptr.h"
 #include "host.h"
+#include "shell/glib/handle.h"
 #include "shell/platform.h"
 
 namespace shell::gtk {
@@ -49,8 +49,8 @@ class WebviewWindow final : public PlatformWindow {
 
   std::string label_;
   std::shared_ptr<Host> host_;
-  GObjectPtr<GtkWidget> window_;
-  GObjectPtr<WebKitWebView> view_;
+  glib::GObjectPtr<GtkWidget> window_;
+  glib::GObjectPtr<WebKitWebView> view_;
   std::shared_ptr<CookieGate> cookies_;
   bool destroyed_ = false;
   int last_x_ = 0, last_y_ = 0, last_width_ = 0, last_height_ = 0;

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "shell/glib/error.h"
+#include "shell/glib/handle.h"
+
 namespace shell::http {
 namespace {
 
@@ -33,22 +36,7 @@ bool usable_proxy(std::string_view uri) {
   return false;
 }
 
-struct ObjectDeleter {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct StrvDeleter {
-  void operator()(gchar** strv) const { g_strfreev(strv); }
-};
-struct ErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-struct ContextDeleter {
-  void operator()(GMainContext* context) const { g_main_context_unref(context); }
-};
-struct LoopDeleter {
-  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
-};
-using CancellablePtr = std::unique_ptr<GCancellable, ObjectDeleter>;
+using CancellablePtr = glib::GObjectPtr<GCancellable>;
 
 // The resolver's answer: its proxy list, or nothing when the lookup failed.
 using Answer = std::optional<std::vector<std::string>>;
@@ -62,10 +50,11 @@ struct Job {
 
 void on_looked_up(GObject* resolver, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Job> job(static_cast<Job*>(data));
-  GError* raw_error = nullptr;
-  std::unique_ptr<gchar*, StrvDeleter> proxies(
-      g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), result, &raw_error));
-  std::unique_ptr<GError, ErrorDeleter> error(raw_error);
+  glib::GErrorPtr error;
+  glib::GStrvPtr proxies(
+      g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), result, glib::GErrorOut(error)));
+  // Whatever the failure (a cancelled lookup included, whose caller has stopped waiting), the answer is
+  // the same: no proxy list.
   if (error || !proxies) {
     job->answer.send(std::nullopt);
     return;
@@ -107,8 +96,8 @@ gboolean quit_loop(gpointer loop) {
 }  // namespace
 
 struct ProxyChooser::Loop {
-  std::unique_ptr<GMainContext, ContextDeleter> context{g_main_context_new()};
-  std::unique_ptr<GMainLoop, LoopDeleter> main_loop{g_main_loop_new(context.get(), FALSE)};
+  glib::GMainContextPtr context{g_main_context_new()};
+  glib::GMainLoopPtr main_loop{g_main_loop_new(context.get(), FALSE)};
   std::thread thread{[this] {
     g_main_context_push_thread_default(context.get());
     g_main_loop_run(main_loop.get());
@@ -139,9 +128,9 @@ Result<std::optional<std::string>> ProxyChooser::choose(const std::string& url,
   posted->job = std::make_unique<Job>();
   Job& job = *posted->job;
   job.url = url;
-  job.cancellable.reset(g_cancellable_new());
+  job.cancellable = glib::adopt(g_cancellable_new());
   job.answer = std::move(channel.sender);
-  CancellablePtr cancellable(G_CANCELLABLE(g_object_ref(job.cancellable.get())));
+  CancellablePtr cancellable = job.cancellable;
   GMainContext* context = nullptr;
   try {
     context = loop().context.get();

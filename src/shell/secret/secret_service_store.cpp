@@ -4,11 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "glib_handles.h"
+#include "shell/glib/error.h"
+#include "shell/glib/handle.h"
 #include "shell/secret/credential_store.h"
 
 namespace shell::secret {
 namespace {
+
+using SecretValuePtr = glib::Owned<SecretValue, secret_value_unref>;
 
 constexpr char kUnreachable[] = "O armazenamento seguro do sistema não está disponível.";
 constexpr char kOnMainThread[] = "O armazenamento seguro não pode ser usado pela linha principal.";
@@ -43,23 +46,25 @@ bool on_event_loop_thread() { return g_main_context_is_owner(g_main_context_defa
 
 class SecretServiceEntry final : public Entry {
  public:
-  SecretServiceEntry(GObjectHandle<SecretService> service, std::string service_name, std::string account)
+  SecretServiceEntry(glib::GObjectPtr<SecretService> service, std::string service_name, std::string account)
       : service_(std::move(service)), service_name_(std::move(service_name)), account_(std::move(account)) {}
 
   Result<std::optional<std::string>> read() override {
     if (on_event_loop_thread()) return fail(kOnMainThread);
-    GError* raw_error = nullptr;
+    glib::GErrorPtr error;
     // Locked items are found too; the unlock goes through the store's own prompt, and an item that
     // stays locked comes back without a secret.
     auto flags = static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
-    ItemListHandle items(secret_service_search_sync(service_.get(), credential_schema(), attributes().get(),
-                                                    flags, nullptr, &raw_error));
-    GErrorHandle error(raw_error);
-    if (error) return fail(kReadFailed);
+    glib::GObjectListPtr items(secret_service_search_sync(
+        service_.get(), credential_schema(), attributes().get(), flags, nullptr, glib::GErrorOut(error)));
+    // No entry is an empty list without an error.
+    if (Status searched = glib::status(std::move(error), kReadFailed); !searched) {
+      return std::move(searched).take_error();
+    }
     if (!items) return std::optional<std::string>();
     auto* item = static_cast<SecretItem*>(items->data);
     if (secret_item_get_locked(item)) return fail(kLocked);
-    SecretValueHandle value(secret_item_get_secret(item));
+    SecretValuePtr value(secret_item_get_secret(item));
     if (!value) return fail(kLocked);
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
@@ -69,38 +74,37 @@ class SecretServiceEntry final : public Entry {
 
   Status write(const std::string& secret) override {
     if (on_event_loop_thread()) return fail(kOnMainThread);
-    SecretValueHandle value(
-        secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+    SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     const std::string label = service_name_ + " " + account_;
-    GError* raw_error = nullptr;
-    gboolean stored =
-        secret_service_store_sync(service_.get(), credential_schema(), attributes().get(),
-                                  SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &raw_error);
-    GErrorHandle error(raw_error);
-    if (error || !stored) return fail(kWriteFailed);
-    return ok();
+    glib::GErrorPtr error;
+    const bool stored = secret_service_store_sync(service_.get(), credential_schema(), attributes().get(),
+                                                  SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(),
+                                                  nullptr, glib::GErrorOut(error));
+    return glib::status(stored, std::move(error), kWriteFailed);
   }
 
   Result<bool> remove() override {
     if (on_event_loop_thread()) return fail(kOnMainThread);
-    GError* raw_error = nullptr;
-    gboolean deleted = secret_service_clear_sync(service_.get(), credential_schema(), attributes().get(),
-                                                 nullptr, &raw_error);
-    GErrorHandle error(raw_error);
-    if (error) return fail(kDeleteFailed);
-    return deleted != FALSE;
+    glib::GErrorPtr error;
+    const bool deleted = secret_service_clear_sync(service_.get(), credential_schema(), attributes().get(),
+                                                   nullptr, glib::GErrorOut(error));
+    // Nothing to delete is FALSE without an error.
+    if (Status cleared = glib::status(std::move(error), kDeleteFailed); !cleared) {
+      return std::move(cleared).take_error();
+    }
+    return deleted;
   }
 
  private:
   // The two attributes that name the entry; the table borrows the strings of this object.
-  GHashTableHandle attributes() const {
-    GHashTableHandle table(g_hash_table_new(g_str_hash, g_str_equal));
+  glib::GHashTablePtr attributes() const {
+    glib::GHashTablePtr table(g_hash_table_new(g_str_hash, g_str_equal));
     g_hash_table_insert(table.get(), const_cast<char*>("service"), const_cast<char*>(service_name_.c_str()));
     g_hash_table_insert(table.get(), const_cast<char*>("account"), const_cast<char*>(account_.c_str()));
     return table;
   }
 
-  GObjectHandle<SecretService> service_;
+  glib::GObjectPtr<SecretService> service_;
   std::string service_name_;
   std::string account_;
 };
@@ -109,12 +113,13 @@ class SecretServiceStore final : public Store {
  public:
   Result<std::unique_ptr<Entry>> open(const std::string& service, const std::string& account) override {
     if (on_event_loop_thread()) return fail(kOnMainThread);
-    GError* raw_error = nullptr;
+    glib::GErrorPtr error;
     // Opening the transfer session reaches the service itself, so a bus without one fails here.
-    GObjectHandle<SecretService> proxy(
-        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw_error));
-    GErrorHandle error(raw_error);
-    if (error || !proxy) return fail(kUnreachable);
+    auto proxy =
+        glib::adopt(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, glib::GErrorOut(error)));
+    if (Status opened = glib::status(static_cast<bool>(proxy), std::move(error), kUnreachable); !opened) {
+      return std::move(opened).take_error();
+    }
     return std::unique_ptr<Entry>(std::make_unique<SecretServiceEntry>(std::move(proxy), service, account));
   }
 };
