@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "app_icon.h"
 #include "generated.h"
 #include "model/labels.h"
 
@@ -72,11 +71,10 @@ shell::PackageInfo package_info(const Settings& settings) {
 }  // namespace
 
 shell::Context build_context(const Settings& settings, shell::PageTable pages) {
-  const IconPixels& icon = default_icon_pixels();
   return shell::Context{
       .config = config(settings),
       .package = package_info(settings),
-      .default_icon = shell::Icon{.width = kIconSize, .height = kIconSize, .rgba = icon},
+      .default_icon = generated::default_icon(),
       .pages = std::move(pages),
       .permissions = generated::resolved_permissions(),
   };

@@ -199,6 +199,14 @@ def xprop(window, prop):
     return run(["xprop", "-id", window, prop])
 
 
+def window_icon(window):
+    """The window's icon as the window manager reads it (_NET_WM_ICON): width, height, ARGB pixels."""
+    out = run(["xprop", "-notype", "-id", window, "32c", "_NET_WM_ICON"])
+    check("=" in out, "no window icon: " + out[:200])
+    values = [int(v) for v in re.findall(r"\d+", out.split("=", 1)[1])]
+    return values[0], values[1], values[2:2 + values[0] * values[1]]
+
+
 def min_size(window):
     """The minimum size a window manager is asked to keep (WM_NORMAL_HINTS)."""
     hints = xprop(window, "WM_NORMAL_HINTS")

@@ -1,5 +1,6 @@
 """Installed under a prefix and started from its desktop entry, as a desktop's application list starts
-it, the program shows its windows with the class that the entry names and with the icon set."""
+it, the program shows its windows with the class that the entry names and with the installed 32 x 32
+icon as their icon."""
 import os
 import re
 import subprocess
@@ -41,8 +42,12 @@ def case(session):
     wm_class = re.findall(r'"([^"]*)"', e2e.xprop(window, "WM_CLASS"))
     e2e.check(wm_class == [installed_tree.APP_ID, entry["StartupWMClass"]],
               f"WM_CLASS {wm_class}, the entry names {entry['StartupWMClass']!r}")
-    icon = e2e.xprop(window, "_NET_WM_ICON")
-    e2e.check("Icon (32 x 32)" in icon, "no 32 x 32 window icon: " + icon[:200])
+    width, height, shown = e2e.window_icon(window)
+    e2e.check((width, height, len(shown)) == (32, 32, 1024), f"a window icon of {width} x {height}")
+    _, _, art = installed_tree.png_rgba(installed_tree.icon_path(prefix, "32x32"))
+    differing = [i for i, (r, g, b, a) in enumerate(art) if shown[i] != (a << 24 | r << 16 | g << 8 | b)]
+    e2e.check(not differing, f"{len(differing)} pixels of the window icon differ from the installed icon, "
+              f"the first at {differing[:1]}")
 
     pid = int(re.search(r"= (\d+)", e2e.xprop(window, "_NET_WM_PID")).group(1))
     e2e.check(os.path.realpath(f"/proc/{pid}/exe") == os.path.join(prefix, "bin", "murel-desktop"),

@@ -1,7 +1,6 @@
 """The program starts with its control window: 440 x 520, titled "Murel", not to be made smaller than
 360 x 420, with the application's icon (32 x 32, the blue rounded square with the white letter).
 Closing it while no workspace window exists ends the process with status 0."""
-import re
 import sys
 
 import e2e
@@ -9,19 +8,12 @@ import e2e
 BLUE, WHITE = 0xFF36586B, 0xFFFFFFFF
 
 
-def icon_pixels(window):
-    """The window's icon as the window manager reads it (_NET_WM_ICON): width, height, ARGB pixels."""
-    out = e2e.run(["xprop", "-notype", "-id", window, "32c", "_NET_WM_ICON"])
-    values = [int(v) for v in re.findall(r"\d+", out.split("=", 1)[1])]
-    return values[0], values[1], values[2:2 + values[0] * values[1]]
-
-
 def case(session):
     program = session.start([sys.argv[1]])
     window = e2e.find_window(program.pid, "Murel")
     e2e.check(e2e.geometry(window) == (440, 520), f"size {e2e.geometry(window)}")
     e2e.check(e2e.min_size(window) == (360, 420), f"minimum {e2e.min_size(window)}")
-    width, height, pixels = icon_pixels(window)
+    width, height, pixels = e2e.window_icon(window)
     e2e.check((width, height) == (32, 32), f"icon of {width} x {height}")
     at = lambda x, y: pixels[y * 32 + x]
     e2e.check(at(0, 0) >> 24 == 0, "the icon's corner is not transparent")

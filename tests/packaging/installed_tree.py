@@ -5,6 +5,7 @@ import configparser
 import os
 import struct
 import subprocess
+import zlib
 
 APP_ID = "org.murel.desktop"
 ICONS = {"32x32": 32, "128x128": 128, "128x128@2": 256}
@@ -50,12 +51,59 @@ def exec_argv(entry):
     return args
 
 
+def icon_path(prefix, folder):
+    return os.path.join(prefix, "share", "icons", "hicolor", folder, "apps", APP_ID + ".png")
+
+
 def png_size(path):
     with open(path, "rb") as f:
         head = f.read(24)
     if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
         return None
     return struct.unpack(">II", head[16:24])
+
+
+def png_rgba(path):
+    """A non-interlaced 8-bit RGB or RGBA PNG's width, height and pixels as (r, g, b, a), rows top to
+    bottom."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path} is not a PNG file")
+    pos, header, compressed = 8, None, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            compressed += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    channels = {2: 3, 6: 4}.get(colour)
+    if depth != 8 or channels is None or interlace:
+        raise ValueError(f"{path}: only non-interlaced 8-bit RGB and RGBA images are read here")
+    raw, stride, rows, previous = zlib.decompress(compressed), width * channels, [], bytearray(width * channels)
+    for y in range(height):
+        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up, corner = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(row)
+        previous = row
+    pixels = [tuple(row[x * channels:(x + 1) * channels]) + ((255,) if channels == 3 else ()) for row in rows
+              for x in range(width)]
+    return width, height, pixels
 
 
 def problems(prefix, built_program):
@@ -83,7 +131,7 @@ def problems(prefix, built_program):
         found.append(f"Exec={entry['Exec']!r} does not name {program!r}")
 
     for folder, size in ICONS.items():
-        icon = os.path.join(prefix, "share", "icons", "hicolor", folder, "apps", APP_ID + ".png")
+        icon = icon_path(prefix, folder)
         if not os.path.exists(icon):
             found.append(f"no icon {icon}")
         elif png_size(icon) != (size, size):
