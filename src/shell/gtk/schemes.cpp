@@ -20,14 +20,7 @@ constexpr char kIpcScheme[] = "ipc";
 constexpr char kJsonType[] = "application/json";
 constexpr char kArgumentsHeader[] = "Shell-Arguments";
 
-struct Response {
-  int status = 200;
-  std::string content_type;
-  http::Headers headers;
-  std::string body;
-};
-
-void finish(WebKitURISchemeRequest* request, Response answer) {
+void finish(WebKitURISchemeRequest* request, LocalResponse answer) {
   const gsize length = answer.body.size();
   GBytes* bytes = g_bytes_new_take(g_memdup2(answer.body.data(), length), length);
   auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
@@ -75,9 +68,7 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
     if (!events) return finish_unanswered(request);
     if (!addressed_to_localhost(request)) return finish_not_found(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    LocalResponse local = events->serve_local(path ? path : "/");
-    finish(request, Response{local.status, std::move(local.content_type), std::move(local.headers),
-                             std::move(local.body)});
+    finish(request, events->serve_local(path ? path : "/"));
   });
 }
 
@@ -152,7 +143,8 @@ class PendingIpc {
   void finish_with(int status, std::string content_type, std::string body) {
     if (content_type.empty()) content_type = kJsonType;
     http::Headers headers{{"Access-Control-Allow-Origin", origin_.empty() ? "*" : origin_}};
-    finish(request_.get(), Response{status, std::move(content_type), std::move(headers), std::move(body)});
+    finish(request_.get(),
+           LocalResponse{status, std::move(content_type), std::move(headers), std::move(body)});
   }
 
   Host& host() { return *host_; }

@@ -34,7 +34,7 @@ void listen(Invocation& invocation) {
   if (!event) return;
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
-  auto id = app->core()->events().listen(invocation.webview_label(), event->get<std::string>());
+  auto id = core_of(*app)->events().listen(invocation.webview_label(), event->get<std::string>());
   if (!id) return invocation.reject("Command " + invocation.command() + " refused: too many listeners");
   invocation.resolve(*id);
 }
@@ -50,8 +50,8 @@ void unlisten(Invocation& invocation) {
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
   // Removing a listener that is already gone is no error: the page's aim is reached.
-  (void)app->core()->events().unlisten(invocation.webview_label(), event->get<std::string>(),
-                                       id->get<uint32_t>());
+  (void)core_of(*app)->events().unlisten(invocation.webview_label(), event->get<std::string>(),
+                                         id->get<uint32_t>());
   invocation.resolve(nullptr);
 }
 
