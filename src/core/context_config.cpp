@@ -22,9 +22,10 @@ shell::WindowConfig control_window_config() {
   window.center = false;
   window.visible = true;
   window.focus = true;
-  window.resizable = window.maximizable = window.minimizable = window.closable = true;
+  // Nothing to set for maximising, minimising or zoom keys: every top-level window can be maximised and
+  // minimised, and the webview binds no zoom keys.
+  window.resizable = window.closable = true;
   window.decorations = true;
-  window.zoom_hotkeys = false;
   return window;
 }
 
@@ -50,8 +51,6 @@ shell::Config config(const Settings& settings) {
   config.identifier = "org.murel.desktop";
   config.windows.push_back(control_window_config());
   config.security.csp = std::string(kContentSecurityPolicy);
-  config.security.capabilities = {"control"};
-  config.frontend_dist = "../dist";
   config.plugins["updater"] = updater_section(settings);
   return config;
 }

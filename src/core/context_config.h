@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "app_version.h"
 #include "model/settings.h"
 #include "shell/context.h"
 
@@ -12,7 +13,6 @@ namespace murel {
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; connect-src ipc: http://ipc.localhost; "
     "img-src 'self'; base-uri 'none'; form-action 'none'; object-src 'none'";
-inline constexpr std::string_view kAppVersion = "0.3.1";
 
 // Assembles the context around the given page table. Throws when the version text is not a
 // semantic version (start-up then reports the failed build and ends the process).

@@ -1,6 +1,7 @@
 // The command table and the trusted-caller check.
 #include <gtest/gtest.h>
 
+#include "app_version.h"
 #include "core_app.h"
 #include "trusted_caller.h"
 #include "workspace/workspace_script.h"
@@ -67,12 +68,12 @@ TEST(AppInfo, AnswersTheFourMembersInOrder) {
   auto answer = core.control.invoke("control", "app_info");
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->status, 200);
-  EXPECT_EQ(answer->json(), (shell::Json{{"version", "0.3.1"},
+  EXPECT_EQ(answer->json(), (shell::Json{{"version", kAppVersion},
                                          {"environment", "Murel"},
                                          {"updater_ready", true},
                                          {"acceptance_test", false}}));
-  EXPECT_EQ(answer->body,
-            R"({"version":"0.3.1","environment":"Murel","updater_ready":true,"acceptance_test":false})");
+  EXPECT_EQ(answer->body, R"({"version":")" + std::string(kAppVersion) +
+                              R"(","environment":"Murel","updater_ready":true,"acceptance_test":false})");
 }
 
 TEST(OpenDevices, OpensTheDevicesPageOrReportsTheBrowser) {

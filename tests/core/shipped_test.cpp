@@ -118,10 +118,12 @@ TEST(ShippedPages, HtmlPagesCarryThePolicyWithTheServedScriptHashAndOtherFilesNo
   const auto digest = shell::crypto::sha256(script.body);
   const std::string hash = "'sha256-" + shell::crypto::base64_encode(digest) + "'";
   ASSERT_EQ(hash.size(), 53u);
-  const std::string expected_policy =
-      "default-src 'none'; script-src 'self' " + hash +
-      "; style-src 'self'; connect-src ipc: http://ipc.localhost; img-src 'self'; base-uri 'none'; "
-      "form-action 'none'; object-src 'none'";
+  // The program's one policy, with the hash of the served script joined to its script-src.
+  std::string expected_policy(kContentSecurityPolicy);
+  const std::string script_src = "script-src 'self'";
+  const size_t at = expected_policy.find(script_src);
+  ASSERT_NE(at, std::string::npos);
+  expected_policy.insert(at + script_src.size(), " " + hash);
 
   struct PageCase {
     const char* path;

@@ -15,6 +15,11 @@ import time
 WAIT = float(os.environ.get("E2E_WAIT", "30"))  # seconds for anything to appear
 
 
+def app_version():
+    """The version the program is built with (the project's, handed over by the build)."""
+    return os.environ["MUREL_APP_VERSION"]
+
+
 class Failure(Exception):
     pass
 

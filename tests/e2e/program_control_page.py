@@ -1,6 +1,7 @@
-"""The control page asks the shell for the application's information and shows "Murel 0.3.1"; the
+"""The control page asks the shell for the application's information and shows "Murel" and its version; the
 process plug-in's exit, invoked from the control page, is refused and the process keeps running."""
 import json
+import re
 import sys
 
 import e2e
@@ -15,7 +16,7 @@ fetch('ipc://localhost/' + encodeURIComponent('plugin:process|exit'), {
 def case(session):
     program = session.start([sys.argv[1], EXIT_PROBE])
     program.find(r"^ANSWER control app_info 200 ")
-    program.find(r'^PAGE control .*"text":"[^"]*Murel 0\.3\.1')
+    program.find(r'^PAGE control .*"text":"[^"]*Murel ' + re.escape(e2e.app_version()))
 
     probe = json.loads(program.find(r'^PAGE control (.*"event":"probe".*)$').group(1))
     e2e.check(probe["status"] != 200, probe)

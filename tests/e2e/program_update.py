@@ -93,12 +93,12 @@ def case(session):
             e2e.check(probe["error"].startswith("A atualização foi recusada"), probe)
             e2e.check(not probe["install"], probe)
         else:
-            e2e.check(probe["status"] == "Versão 0.3.2 pronta. Reinicie quando terminar seu trabalho.", probe)
+            e2e.check(probe["status"] == f"Versão {update_release.VERSION} pronta. Reinicie quando terminar seu trabalho.", probe)
             e2e.check(probe["install"], probe)
-            e2e.check(probe["version"] == "Murel 0.3.1", probe)
+            e2e.check(probe["version"] == "Murel " + e2e.app_version(), probe)
             # The same process, restarted from the replaced file, reports again.
             after = json.loads(program.expect(r'^PAGE control (.*"event":"probe".*)$', timeout=90).group(1))
-            e2e.check(after["version"] == "Murel 0.3.2", after)
+            e2e.check(after["version"] == "Murel " + update_release.VERSION, after)
             e2e.check(after["status"] == "Você está usando a versão mais recente.", after)
             e2e.check(update_release.digest(program_path) == update_release.digest(release),
                       "the installed program is not the release")

@@ -51,7 +51,7 @@ window.addEventListener('focus', () => { windowFocus++; snapshot(); });
 snapshot();
 """
 
-READY = "Versão 0.3.2 pronta. Reinicie quando terminar seu trabalho."
+READY = f"Versão {update_release.VERSION} pronta. Reinicie quando terminar seu trabalho."
 NOT_DONE = "A atualização não foi concluída. Confira a janela da Murel antes de tentar novamente."
 KEPT_OPEN = "A janela continua aberta. Conclua ou preserve suas alterações antes de atualizar."
 LATEST = "Você está usando a versão mais recente."
@@ -138,7 +138,7 @@ def case(session):
         ready = update_state(program, lambda s: s["status"] == READY)
         program.find(r"^LOAD workspace finished " + re.escape(web.url("/app")) + "$", timeout=60)
         e2e.check(ready["sawProgress"] and ready["install"] and ready["later"], ready)
-        e2e.check(ready["version"] == "Murel 0.3.1", ready)
+        e2e.check(ready["version"] == "Murel " + e2e.app_version(), ready)
         program.find(r"^ANSWER control announce_update 200 null$")
         if answer == "cancel":
             web.wait_for_page_event("load", "desktop")
@@ -171,7 +171,7 @@ def case(session):
 
         # The same process, restarted from the replaced file, opens the workspace again and reports.
         after = update_state(program, lambda s: s["status"] == LATEST, timeout=90)
-        e2e.check(after["version"] == "Murel 0.3.2", after)
+        e2e.check(after["version"] == "Murel " + update_release.VERSION, after)
         e2e.check(not any("já está em andamento" in line for line in program.lines), "the restart mark stayed")
         e2e.check(update_release.digest(program_path) == update_release.digest(release),
                   "the installed program is not the release")

@@ -13,13 +13,12 @@ shell::WindowConfig window_config(std::string label, std::string url) {
 shell::Context make_context(std::vector<shell::WindowConfig> windows) {
   shell::Context context;
   context.config.product_name = "Murel";
-  context.config.version = "0.3.1";
+  context.config.version = std::string(kVersion);
   context.config.identifier = "org.murel.desktop";
   context.config.windows = std::move(windows);
   context.config.security.csp = std::string(kPolicy);
-  context.config.security.capabilities = {"control"};
   context.package.name = "Murel";
-  context.package.version = shell::SemVer::parse("0.3.1").value();
+  context.package.version = shell::SemVer::parse(kVersion).value();
   context.pages = pages();
   context.permissions = permissions();
   return context;

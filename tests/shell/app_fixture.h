@@ -9,13 +9,14 @@
 #include "shell/app.h"
 #include "shell/testing/test_platform.h"
 #include "shell_test_pages.h"        // shell_test::pages(), generated from fixture/
-#include "shell_test_permissions.h"  // shell_test::permissions(), generated from the control capability
+#include "shell_test_permissions.h"  // shell_test::permissions(), generated from fixture/capability.json
 
 namespace shell_test {
 
+// The fixture's own policy and version (the application's are pinned by its own tests).
 inline constexpr std::string_view kPolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src ipc: http://ipc.localhost; "
-    "img-src 'self'; base-uri 'none'; form-action 'none'; object-src 'none'";
+    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src ipc:";
+inline constexpr std::string_view kVersion = "1.4.2";
 
 shell::WindowConfig window_config(std::string label, std::string url = "index.html");
 // A context with the given windows (the control window by default), the fixture pages and the

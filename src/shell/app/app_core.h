@@ -61,6 +61,14 @@ Plugin event_plugin();
 Plugin app_plugin();
 Plugin resources_plugin();
 
+// Between a handle and the runtime behind it; private to the shell, as is AppCore itself.
+struct AppCoreAccess {
+  static const std::shared_ptr<AppCore>& core(const AppHandle& app) { return app.core_; }
+  static AppHandle handle(std::shared_ptr<AppCore> core) { return AppHandle(std::move(core)); }
+};
+
+inline const std::shared_ptr<AppCore>& core_of(const AppHandle& app) { return AppCoreAccess::core(app); }
+
 class AppCore final : public PlatformEvents, public std::enable_shared_from_this<AppCore> {
  public:
   AppCore(Builder::Parts parts, Context context, std::unique_ptr<Platform> platform);
@@ -68,7 +76,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
 
   Platform& platform() { return *platform_; }
   const Context& context() const { return context_; }
-  AppHandle handle() { return AppHandle(shared_from_this()); }
+  AppHandle handle() { return AppCoreAccess::handle(shared_from_this()); }
 
   // Creates the configured windows, runs the set-up hook; a failure is fatal (stderr, status 101).
   void start();

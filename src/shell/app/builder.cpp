@@ -51,7 +51,7 @@ Result<App> build_app(Builder builder, Context context, std::unique_ptr<Platform
 }
 
 int App::run(RunEventHandler on_run_event) {
-  auto core = handle_.core();
+  auto core = core_of(handle_);
   core->set_run_handler(std::move(on_run_event));
   int code = core->platform().run([core] { core->start(); });
   if (core->restart_pending()) return relaunch(core->executable());

@@ -8,7 +8,7 @@ Result<MenuItem> menu_item_new(const AppHandle& app, std::string id, std::string
                                std::optional<std::string> accelerator) {
   MenuItem item{std::move(id), std::move(text), enabled, std::nullopt};
   if (accelerator) {
-    Platform& platform = app.core()->platform();
+    Platform& platform = core_of(app)->platform();
     auto parsed = call_on_main<std::optional<std::string>>(
         platform, [&platform, text = *accelerator]() -> Result<std::optional<std::string>> {
           return platform.parse_accelerator(text);

@@ -21,14 +21,7 @@ constexpr char kIpcScheme[] = "ipc";
 constexpr char kJsonType[] = "application/json";
 constexpr char kArgumentsHeader[] = "Shell-Arguments";
 
-struct Response {
-  int status = 200;
-  std::string content_type;
-  http::Headers headers;
-  std::string body;
-};
-
-void finish(WebKitURISchemeRequest* request, Response answer) {
+void finish(WebKitURISchemeRequest* request, LocalResponse answer) {
   const gsize length = answer.body.size();
   glib::GBytesPtr bytes(g_bytes_new(answer.body.data(), length));
   auto stream = glib::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
@@ -76,9 +69,7 @@ void serve_local(WebKitURISchemeRequest* request, gpointer data) {
     if (!events) return finish_unanswered(request);
     if (!addressed_to_localhost(request)) return finish_not_found(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    LocalResponse local = events->serve_local(path ? path : "/");
-    finish(request, Response{local.status, std::move(local.content_type), std::move(local.headers),
-                             std::move(local.body)});
+    finish(request, events->serve_local(path ? path : "/"));
   });
 }
 
@@ -154,7 +145,8 @@ class PendingIpc {
     require_main_thread(*host_);
     if (content_type.empty()) content_type = kJsonType;
     http::Headers headers{{"Access-Control-Allow-Origin", origin_.empty() ? "*" : origin_}};
-    finish(request_.get(), Response{status, std::move(content_type), std::move(headers), std::move(body)});
+    finish(request_.get(),
+           LocalResponse{status, std::move(content_type), std::move(headers), std::move(body)});
   }
 
   Host& host() { return *host_; }

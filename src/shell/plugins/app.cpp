@@ -15,14 +15,9 @@ std::function<void(Invocation&)> answering(Answer read) {
   };
 }
 
-// The application has no listeners of its own to feed on the desktop; registering one is accepted so
-// that a page written for other platforms keeps working.
-void register_listener(Invocation& invocation) {
-  if (auto event = invocation.arg<std::string>("event"); !event) return invocation.reject(event.error());
-  invocation.resolve(nullptr);
-}
-
-void remove_listener(Invocation& invocation) {
+// The application has no listeners of its own to feed on the desktop; registering or removing one is
+// accepted so that a page written for other platforms keeps working.
+void accept_listener(Invocation& invocation) {
   if (auto event = invocation.arg<std::string>("event"); !event) return invocation.reject(event.error());
   invocation.resolve(nullptr);
 }
@@ -42,8 +37,8 @@ Plugin app_plugin() {
           // The program runs from a plain executable, not from a package bundle.
           {"bundle_type", answering([](const AppHandle&) { return Json(); })},
           {"supports_multiple_windows", answering([](const AppHandle&) { return Json(true); })},
-          {"register_listener", register_listener},
-          {"remove_listener", remove_listener},
+          {"register_listener", accept_listener},
+          {"remove_listener", accept_listener},
       }};
 }
 

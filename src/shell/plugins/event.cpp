@@ -24,7 +24,7 @@ void listen(Invocation& invocation) {
   if (!event) return invocation.reject(event.error());
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
-  auto id = app->core()->events().listen(invocation.webview_label(), *event);
+  auto id = core_of(*app)->events().listen(invocation.webview_label(), *event);
   if (!id) return invocation.reject(too_many_listeners_text(invocation.command()));
   invocation.resolve(*id);
 }
@@ -39,7 +39,7 @@ void unlisten(Invocation& invocation) {
   auto app = invocation.app();
   if (!app) return invocation.reject(app.error());
   // Removing a listener that is already gone is no error: the page's aim is reached.
-  (void)app->core()->events().unlisten(invocation.webview_label(), *event, static_cast<uint32_t>(*id));
+  (void)core_of(*app)->events().unlisten(invocation.webview_label(), *event, static_cast<uint32_t>(*id));
   invocation.resolve(nullptr);
 }
 

@@ -493,7 +493,8 @@ IpcCall TestControl::send_ipc(std::string_view label, std::string command, const
   }
   request.command = std::move(command);
   request.origin = std::move(origin);
-  request.body = args.dump();
+  // As the GTK back end: the arguments of a page that is not local are never read.
+  if (ipc_from_local_page(request)) request.body = args.dump();
   return send_ipc_request(std::move(request));
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/utf8.h"
+
 namespace shell::url_detail {
 
 constexpr bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -32,13 +34,6 @@ constexpr bool starts_with_windows_drive_letter(std::string_view s) {
   const char c = s[2];
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
-
-// Appends `in` to `out` with every invalid UTF-8 sequence replaced by U+FFFD (the replacement rules
-// of the WHATWG UTF-8 decoder, so each maximal invalid subpart becomes one U+FFFD).
-void append_utf8_sanitized(std::string_view in, std::string& out);
-
-// True when `in` is valid UTF-8.
-bool is_valid_utf8(std::string_view in);
 
 // The parser's input: invalid UTF-8 read as U+FFFD, leading and trailing C0 controls and spaces cut off,
 // every tab and newline removed. Returns `in` itself when it needs none of that, else a view of

@@ -36,9 +36,8 @@ std::string media_type(const std::string& path) {
   return it == kTypes.end() ? "application/octet-stream" : it->second;
 }
 
-constexpr char kPolicy[] =
-    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src ipc: http://ipc.localhost; "
-    "img-src 'self'; base-uri 'none'; form-action 'none'; object-src 'none'";
+// The harness's own policy for its pages: their scripts, their IPC, nothing else.
+constexpr char kPolicy[] = "default-src 'none'; script-src 'self'; style-src 'self'; connect-src ipc:";
 
 class Harness final : public shell::PlatformEvents {
  public:
@@ -125,7 +124,7 @@ class Harness final : public shell::PlatformEvents {
   void page_load(const std::string&, const std::string&, shell::PageLoad) override {}
 
  private:
-  // The product's policy, unless the page brings its own in "<page>.csp".
+  // The harness's policy, unless the page brings its own in "<page>.csp".
   std::string policy(const std::string& path) const {
     std::ifstream own(folder_ + path + ".csp");
     std::string text;

@@ -40,7 +40,14 @@ class ObservingEvents final : public shell::PlatformEvents {
   void window_event(const std::string& label, shell::WindowEvent::Kind kind) override {
     inner->window_event(label, kind);
   }
-  shell::LocalResponse serve_local(const std::string& path) override { return inner->serve_local(path); }
+  // The policy a page is served with, for the cases that compare it with what the engine received.
+  shell::LocalResponse serve_local(const std::string& path) override {
+    shell::LocalResponse response = inner->serve_local(path);
+    for (const auto& [name, value] : response.headers) {
+      if (name == "Content-Security-Policy") say("POLICY " + path + " " + value);
+    }
+    return response;
+  }
   void menu_activated(const std::string& id) override { inner->menu_activated(id); }
   void started_again() override {
     say("STARTED_AGAIN");

@@ -59,9 +59,7 @@ TEST_F(LocalPages, HtmlCarriesThePolicyWithTheScriptHashOfTheServedScript) {
   std::string hash = sha256_source(t.control.serve("/app.js").body);
   ASSERT_EQ(hash.size(), 53u);
   EXPECT_EQ(header(t.control.serve("/index.html"), "Content-Security-Policy"),
-            "default-src 'none'; script-src 'self' " + hash +
-                "; style-src 'self'; connect-src ipc: http://ipc.localhost; img-src 'self'; base-uri 'none'; "
-                "form-action 'none'; object-src 'none'");
+            "default-src 'none'; script-src 'self' " + hash + "; style-src 'self'; connect-src ipc:");
   // The configured policy stays as written, however often pages are served.
   t.control.serve("/index.html");
   EXPECT_EQ(t.handle().context().config.security.csp, shell_test::kPolicy);

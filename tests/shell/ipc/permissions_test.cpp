@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <set>
 
 #include "app_fixture.h"
 
@@ -12,37 +12,40 @@ namespace {
 
 using shell::Json;
 
-TEST(GeneratedPermissions, GrantThe97CommandsToTheControlWindowOnLocalPagesOnly) {
-  shell::Permissions p = shell_test::permissions();
-  EXPECT_EQ(p.allowed.size(), 97u);
-  EXPECT_TRUE(p.denied.empty());
-  EXPECT_FALSE(p.has_app_acl);
-  std::map<std::string, int> per_plugin;
+TEST(GeneratedPermissions, ExpandTheFixtureCapabilityIntoGrantsForItsWindowOnLocalPagesOnly) {
+  const shell::Permissions p = shell_test::permissions();
+  std::set<std::string> allowed;
   for (const auto& [key, grants] : p.allowed) {
+    allowed.insert(key);
     ASSERT_EQ(grants.size(), 1u) << key;
     const shell::Grant& g = grants[0];
     EXPECT_TRUE(g.local) << key;
     EXPECT_TRUE(g.remote_patterns.empty()) << key;
     EXPECT_EQ(g.window_patterns, std::vector<std::string>{"control"}) << key;
     EXPECT_TRUE(g.webview_patterns.empty()) << key;
-    ASSERT_EQ(key.rfind("plugin:", 0), 0u) << key;
-    per_plugin[key.substr(7, key.find('|') - 7)]++;
   }
-  std::map<std::string, int> expected{{"app", 8},     {"event", 4},   {"image", 5},     {"menu", 22},
-                                      {"path", 8},    {"process", 1}, {"resources", 1}, {"tray", 12},
-                                      {"updater", 4}, {"webview", 4}, {"window", 28}};
-  EXPECT_EQ(per_plugin, expected);
-  for (const char* absent :
-       {"plugin:process|exit", "plugin:app|exit", "plugin:app|app_hide", "plugin:window|show",
-        "plugin:window|close", "plugin:webview|create_webview_window"}) {
-    EXPECT_EQ(p.allowed.count(absent), 0u) << absent;
-  }
-  for (const char* used :
-       {"plugin:event|listen", "plugin:event|unlisten", "plugin:updater|check", "plugin:updater|download",
-        "plugin:updater|download_and_install", "plugin:updater|install", "plugin:resources|close",
-        "plugin:process|restart", "plugin:app|shell_version"}) {
-    EXPECT_EQ(p.allowed.count(used), 1u) << used;
-  }
+  // Default sets expand to their members; single permissions add only their own command.
+  const std::set<std::string> expected{
+      "plugin:app|bundle_type",
+      "plugin:app|identifier",
+      "plugin:app|name",
+      "plugin:app|register_listener",
+      "plugin:app|remove_listener",
+      "plugin:app|shell_version",
+      "plugin:app|supports_multiple_windows",
+      "plugin:app|version",
+      "plugin:event|emit",
+      "plugin:event|emit_to",
+      "plugin:event|listen",
+      "plugin:event|unlisten",
+      "plugin:resources|close",
+      "plugin:window|title",
+      "plugin:updater|check",
+      "plugin:process|restart",
+  };
+  EXPECT_EQ(allowed, expected);
+  EXPECT_TRUE(p.denied.empty());
+  EXPECT_FALSE(p.has_app_acl);
 }
 
 // Runs the resolver on one capability; its exit status.
@@ -105,7 +108,7 @@ TEST(IpcPermissions, DecideWhoMayCallWhat) {
   };
   const auto missing = [](const char* key) { return Json("Command " + std::string(key) + " not found"); };
   const std::vector<AclCase> cases = {
-      {"control", local, "plugin:app|version", 200, "0.3.1"},
+      {"control", local, "plugin:app|version", 200, Json(shell_test::kVersion)},
       {"control", local, "plugin:app|shell_version", 200, "0.1.0"},
       {"control", "shell://localhost/other.html?x=1#y", "plugin:app|name", 200, "Murel"},
       {"control", local, "plugin:app|identifier", 200, "org.murel.desktop"},
@@ -151,7 +154,8 @@ TEST(IpcPermissions, DecideWhoMayCallWhat) {
       {"control", local, "nosuch", 400, missing("nosuch")},
       // The Origin header names the page that really sent the request: a remote page whose webview has
       // already started to show a local one is still remote.
-      {"control", local, "plugin:app|version", 200, "0.3.1", Json::object(), "shell://localhost"},
+      {"control", local, "plugin:app|version", 200, Json(shell_test::kVersion), Json::object(),
+       "shell://localhost"},
       {"control", local, "plugin:app|version", 400, refused("plugin:app|version"), Json::object(),
        "https://workspaces.murel-financas.example.com"},
       {"control", local, "app_info", 400, refused("app_info"), Json::object(), "null"},

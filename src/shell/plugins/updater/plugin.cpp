@@ -239,7 +239,7 @@ Result<UpdaterSettings> settings_from_context(const AppHandle& app) {
   settings.current = package.version;
   settings.cache_dir =
       std::string(g_get_user_cache_dir()) + "/" + app.context().config.identifier + "/updates";
-  settings.executable = app.core()->executable();
+  settings.executable = core_of(app)->executable();
   settings.user_agent = package.package_name + "/" + package.version.to_string();
   return settings;
 }

@@ -337,10 +337,11 @@ class AppHandle {
   // Makes `menu` the application menu.
   Status set_menu(Menu menu) const;
 
-  explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
-  const std::shared_ptr<AppCore>& core() const { return core_; }
-
  private:
+  // The shell runtime's one way between a handle and its insides (app_core.h).
+  friend struct AppCoreAccess;
+  explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
   std::shared_ptr<std::any> state_any(std::type_index type) const;
   uint32_t add_resource_any(std::any resource) const;
   std::any resource_any(uint32_t rid) const;

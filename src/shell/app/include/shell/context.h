@@ -26,14 +26,12 @@ struct WindowConfig {
   bool center = false;
   bool visible = true;
   bool focus = true;
-  bool resizable = true, maximizable = true, minimizable = true, closable = true;
+  bool resizable = true, closable = true;
   bool decorations = true;
-  bool zoom_hotkeys = false;
 };
 
 struct SecurityConfig {
-  std::string csp;                        // the content security policy as written
-  std::vector<std::string> capabilities;  // identifiers of the capabilities in force
+  std::string csp;  // the content security policy as written
 };
 
 struct Config {
@@ -42,7 +40,6 @@ struct Config {
   std::string identifier;
   std::vector<WindowConfig> windows;
   SecurityConfig security;
-  std::string frontend_dist;            // build section: where the embedded pages came from
   std::map<std::string, Json> plugins;  // plug-in settings by plug-in name
 };
 

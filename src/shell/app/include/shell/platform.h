@@ -15,7 +15,8 @@
 
 namespace shell {
 
-// A request to the local application origin, answered at once.
+// A request to the local application origin, answered at once. A back end answers its IPC requests in
+// the same form.
 struct LocalResponse {
   int status = 200;
   std::string content_type;

@@ -136,10 +136,11 @@ class TestControl {
 
   // ---- IPC ----
   // Sends an invocation from the webview labelled `label`, the way the GTK back end fills it: the
-  // webview's current address (none when reading it fails), the command, the Origin header, the body.
+  // webview's current address (none when reading it fails), the command, the Origin header, and the
+  // arguments only when the request comes from a local page.
   IpcCall send_ipc(std::string_view label, std::string command, const Json& args = Json::object(),
                    std::string origin = {});
-  // The same with a raw request (any body, any page address).
+  // The same with a raw request, taken as it is (any body, any page address).
   IpcCall send_ipc_request(IpcRequest request);
   // send_ipc, then pumps until the answer is there (std::nullopt when none came within `limit`).
   std::optional<IpcAnswer> invoke(std::string_view label, std::string command,
