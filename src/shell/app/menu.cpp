@@ -1,4 +1,6 @@
 // The application menu's building steps.
+#include "shell/menu.h"
+
 #include "app_core.h"
 #include "main_thread.h"
 

@@ -1,4 +1,6 @@
 // Window handles: operations run at once on the main thread and are posted there from other threads.
+#include "shell/window.h"
+
 #include "app_core.h"
 #include "main_thread.h"
 

@@ -1,4 +1,6 @@
 // One invocation from a page: its arguments as the shell supplies them and its one answer.
+#include "shell/invocation.h"
+
 #include "app_core.h"
 #include "rejections.h"
 
