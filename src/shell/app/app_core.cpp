@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app_texts.h"
 #include "main_thread.h"
 #include "shell/local_pages.h"
 #include "shell/url.h"
@@ -51,7 +52,7 @@ AppCore::~AppCore() { shutdown(); }
 void AppCore::start() {
   for (const WindowConfig& config : context_.config.windows) {
     if (auto window = create_window(config); !window) {
-      fatal_start(*platform_, "Não foi possível criar a janela " + config.label + ": " + window.error());
+      fatal_start(*platform_, window_not_created_text(config.label, window.error()));
       return;
     }
   }
@@ -62,7 +63,7 @@ void AppCore::start() {
       } catch (const std::exception& e) {
         return fail(e.what());
       } catch (...) {
-        return fail("falha desconhecida");
+        return fail(kUnknownFailure);
       }
     }();
     if (!status) {
@@ -118,7 +119,7 @@ void AppCore::shutdown() {
 }
 
 Result<Window> AppCore::create_window(const WindowConfig& config, WebviewOptions options) {
-  if (find_window(config.label)) return fail("Já existe uma janela " + config.label + ".");
+  if (find_window(config.label)) return fail(window_exists_text(config.label));
   NativeWindowSpec window_spec;
   window_spec.config = config;
   window_spec.url = window_start_url(config.url);
@@ -178,8 +179,8 @@ std::shared_ptr<std::any> AppCore::find_state(std::type_index type) const {
 
 Status AppCore::add_plugin(Plugin plugin) {
   std::lock_guard lock(plugins_mutex_);
-  if (plugin.name.empty()) return fail("Um plug-in precisa de um nome.");
-  if (plugins_.count(plugin.name) != 0) return fail("O plug-in " + plugin.name + " já está registrado.");
+  if (plugin.name.empty()) return fail(kPluginWithoutName);
+  if (plugins_.count(plugin.name) != 0) return fail(plugin_registered_text(plugin.name));
   std::string name = plugin.name;
   plugins_.emplace(std::move(name), std::move(plugin));
   return ok();

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app_core.h"
+#include "app_texts.h"
 #include "main_thread.h"
 
 namespace shell {
@@ -85,7 +86,7 @@ std::any AppHandle::resource_any(uint32_t rid) const { return core_->resources()
 bool AppHandle::close_resource(uint32_t rid) const { return core_->resources().close(rid); }
 
 Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) {
-  if (!webview.platform) return fail("Webview indisponível.");
+  if (!webview.platform) return fail(kWebviewUnavailable);
   return webview.platform->install_dialog_panels(webview, std::move(panels));
 }
 

@@ -1,5 +1,6 @@
 // Assembling and running the application.
 #include "app_core.h"
+#include "app_texts.h"
 #include "relaunch.h"
 
 namespace shell {
@@ -32,8 +33,8 @@ Builder& Builder::on_menu_event(MenuEventHandler handler) {
 }
 
 Result<App> build_app(Builder builder, Context context, std::unique_ptr<Platform> platform) {
-  if (!platform) return fail("Nenhuma plataforma foi dada.");
-  if (!builder.parts) return fail("O construtor já foi usado.");
+  if (!platform) return fail(kNoPlatform);
+  if (!builder.parts) return fail(kBuilderUsed);
   std::vector<Plugin> plugins = std::move(builder.parts->plugins);
   auto core = std::make_shared<AppCore>(std::move(*builder.parts), std::move(context), std::move(platform));
   for (Plugin plugin : {event_plugin(), app_plugin(), resources_plugin()}) {

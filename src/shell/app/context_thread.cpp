@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "app_texts.h"
 #include "shell/context.h"
 
 namespace shell {
@@ -48,7 +49,7 @@ class ThreadAttributes {
 Result<std::optional<Context>> build_context_thread(std::string name, size_t stack_bytes,
                                                     std::function<Context()> job) {
   ThreadAttributes attributes;
-  if (!attributes.ok()) return fail("não foi possível preparar os atributos da linha de execução");
+  if (!attributes.ok()) return fail(kThreadAttributesFailed);
   if (int rc = pthread_attr_setstacksize(attributes.get(), stack_bytes); rc != 0)
     return fail(std::strerror(rc));
 

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "app_texts.h"
+
 namespace shell {
 namespace {
 
@@ -49,7 +51,7 @@ Result<std::string> reserve_download_path(const std::string& dir, const std::str
     }
     if (errno != EEXIST) break;
   }
-  return fail("Não foi possível escolher onde salvar o arquivo.");
+  return fail(kDownloadPathUnavailable);
 }
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app_texts.h"
 #include "shell/oneshot.h"
 #include "shell/platform.h"
 
@@ -14,7 +15,7 @@ namespace shell {
 // How long a worker waits for the main thread before it gives up.
 inline constexpr std::chrono::seconds kMainThreadAnswerLimit{10};
 
-inline Error loop_gone_error() { return fail("O laço de eventos não está disponível."); }
+inline Error loop_gone_error() { return fail(kLoopGone); }
 
 // Runs `fn` on the main thread and returns its result: at once when called there; elsewhere the
 // caller blocks until the loop has answered, and fails when the loop is gone, drops the closure or gives

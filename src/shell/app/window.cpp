@@ -3,11 +3,12 @@
 
 #include "app_core.h"
 #include "main_thread.h"
+#include "shell/platform_texts.h"
 
 namespace shell {
 namespace {
 
-Error window_gone_error() { return fail("A janela não existe mais."); }
+Error window_gone_error() { return fail(kWindowGoneText); }
 
 // Runs a window operation on the main thread. Asked elsewhere, the operation is queued and the Status
 // only says whether the message was accepted.

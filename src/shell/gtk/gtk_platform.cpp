@@ -7,6 +7,7 @@
 
 #include "app_menu.h"
 #include "c_boundary.h"
+#include "gtk_texts.h"
 #include "host.h"
 #include "shell/glib/error.h"
 #include "shell/glib/handle.h"
@@ -49,11 +50,11 @@ class GtkPlatform final : public Platform {
     host_->events = events;
     host_->mock_capture_devices = options_.mock_capture_devices;
     const std::string& identifier = context.config.identifier;
-    if (!g_application_id_is_valid(identifier.c_str())) return fail("Identificador do aplicativo inválido.");
+    if (!g_application_id_is_valid(identifier.c_str())) return fail(kInvalidIdentifier);
     // Windows carry the identifier as their instance name, and GTK derives their class from it
     // ("Org.…"), so that the desktop groups them under the desktop entry of the same name.
     g_set_prgname(identifier.c_str());
-    if (!gtk_init_check(nullptr, nullptr)) return fail("Não foi possível abrir a tela.");
+    if (!gtk_init_check(nullptr, nullptr)) return fail(kNoDisplay);
     // The application runs once per session: the identifier names it on the session bus, and a second
     // start hands its activation to the running instance and ends (see run()).
     app_ = glib::adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
@@ -71,7 +72,7 @@ class GtkPlatform final : public Platform {
 
   Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& window_spec) override {
     require_main_thread(*host_);
-    if (!app_) return fail("A interface não foi iniciada.");
+    if (!app_) return fail(kNotStarted);
     return WebviewWindow::create(window_spec, app_.get(), context_.get(), host_);
   }
 
@@ -108,7 +109,7 @@ class GtkPlatform final : public Platform {
 
   Status set_menu(const Menu& menu) override {
     require_main_thread(*host_);
-    if (!menu_) return fail("A interface não foi iniciada.");
+    if (!menu_) return fail(kNotStarted);
     menu_->set(menu);
     return ok();
   }
@@ -127,15 +128,15 @@ class GtkPlatform final : public Platform {
     glib::GErrorPtr error;
     const bool launched =
         g_app_info_launch_default_for_uri(url.c_str(), launch.get(), glib::GErrorOut(error));
-    return glib::status(launched, std::move(error), "Não foi possível abrir o endereço no navegador.");
+    return glib::status(launched, std::move(error), kBrowserFailed);
   }
 
   // Checks the thread itself and answers a failure rather than stopping the process: the shell's
   // public install_dialog_panels passes any caller's call straight here.
   Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) override {
-    if (!on_main_thread()) return fail("As confirmações só podem ser preparadas na linha principal.");
+    if (!on_main_thread()) return fail(kPanelsOffMainThread);
     if (webview.platform != this || !webview.handle || !WEBKIT_IS_WEB_VIEW(webview.handle)) {
-      return fail("Página indisponível para as confirmações.");
+      return fail(kPanelsWithoutPage);
     }
     // Every webview carries the dialog handler from its creation; recording the panels turns it on for
     // this one and every other, those made later included.

@@ -1,6 +1,7 @@
 #include "web_context.h"
 
 #include "downloads.h"
+#include "gtk_texts.h"
 #include "schemes.h"
 #include "shell/glib/error.h"
 
@@ -23,7 +24,7 @@ Status allow_certificate(WebKitWebContext* context, const AllowedCertificate& al
   auto certificate =
       glib::adopt(g_tls_certificate_new_from_file(allowed.pem_path.c_str(), glib::GErrorOut(error)));
   Status read = glib::status(static_cast<bool>(certificate), std::move(error),
-                             "Não foi possível ler o certificado de " + allowed.host + ".");
+                             certificate_unreadable_text(allowed.host));
   if (!read) return read;
   webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), allowed.host.c_str());
   return ok();

@@ -5,19 +5,16 @@
 
 #include "c_boundary.h"
 #include "dialog_panels.h"
+#include "gtk_texts.h"
 #include "page_hooks.h"
 #include "schemes.h"
 #include "shell/glib/error.h"
+#include "shell/platform_texts.h"
 #include "thread_check.h"
 #include "webkit_handles.h"
 
 namespace shell::gtk {
 namespace {
-
-constexpr char kWindowGone[] = "A janela não existe mais.";
-constexpr char kNoAddress[] = "O endereço da página não pôde ser lido.";
-
-constexpr char kCookieRefused[] = "O cookie não pôde ser guardado.";
 
 int pixels(double points) { return static_cast<int>(std::lround(points)); }
 
@@ -98,7 +95,7 @@ void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
   glib::GErrorPtr error;
   const bool added =
       webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, glib::GErrorOut(error));
-  Status status = glib::status(added, std::move(error), kCookieRefused);
+  Status status = glib::status(added, std::move(error), kCookieRefusedText);
   guarded([&] {
     auto& gate = *call->gate;
     --gate.pending;
@@ -119,7 +116,7 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
   auto content = content_with_scripts(window_spec.init_scripts);
   self->view_ = glib::GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr)));
-  if (!self->view_) return fail("Não foi possível criar a página da janela.");
+  if (!self->view_) return fail(kPageNotCreated);
   if (host->mock_capture_devices) {
     webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(self->view_.get()), TRUE);
   }
@@ -131,7 +128,7 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
 
   // GTK keeps the toplevel's own reference until the window is destroyed; this is a second one.
   self->window_ = glib::GObjectPtr<GtkWidget>::ref(gtk_application_window_new(app));
-  if (!self->window_) return fail("Não foi possível criar a janela.");
+  if (!self->window_) return fail(kWindowNotCreated);
   GtkWindow* window = GTK_WINDOW(self->window_.get());
   apply_config(window, window_spec.config);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->view_.get()));
@@ -237,7 +234,7 @@ void WebviewWindow::destroy() {
 
 Status WebviewWindow::eval_script(const std::string& script) {
   require_main_thread(*host_);
-  if (destroyed_) return fail(kWindowGone);
+  if (destroyed_) return fail(kWindowGoneText);
   // No callback: what the script throws stays in the page, as the shell expects.
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -246,15 +243,15 @@ Status WebviewWindow::eval_script(const std::string& script) {
 
 Result<std::string> WebviewWindow::current_url() {
   require_main_thread(*host_);
-  if (destroyed_) return fail(kWindowGone);
+  if (destroyed_) return fail(kWindowGoneText);
   const char* uri = webkit_web_view_get_uri(view_.get());
-  if (!uri) return fail(kNoAddress);
+  if (!uri) return fail(kAddressUnreadableText);
   return std::string(uri);
 }
 
 Status WebviewWindow::navigate(const std::string& url) {
   require_main_thread(*host_);
-  if (destroyed_) return fail(kWindowGone);
+  if (destroyed_) return fail(kWindowGoneText);
   if (cookies_->pending > 0) {
     cookies_->navigation = url;  // starts once the store has confirmed every cookie
     return ok();
@@ -265,14 +262,14 @@ Status WebviewWindow::navigate(const std::string& url) {
 
 Status WebviewWindow::set_cookie(const Cookie& cookie, std::function<void(Status)> stored) {
   require_main_thread(*host_);
-  if (destroyed_) return fail(kWindowGone);
+  if (destroyed_) return fail(kWindowGoneText);
   WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(view_.get());
   WebKitCookieManager* manager = data ? webkit_website_data_manager_get_cookie_manager(data) : nullptr;
-  if (!manager) return fail(kCookieRefused);
+  if (!manager) return fail(kCookieRefusedText);
   const int max_age = cookie.max_age ? static_cast<int>(*cookie.max_age) : -1;  // -1: a session cookie
   SoupCookiePtr soup(soup_cookie_new(cookie.name.c_str(), cookie.value.c_str(), cookie.domain.c_str(),
                                      cookie.path.c_str(), max_age));
-  if (!soup) return fail(kCookieRefused);
+  if (!soup) return fail(kCookieRefusedText);
   soup_cookie_set_secure(soup.get(), cookie.secure);
   soup_cookie_set_http_only(soup.get(), cookie.http_only);
   soup_cookie_set_same_site_policy(soup.get(), same_site_policy(cookie.same_site));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "http_texts.h"
 #include "shell/glib/error.h"
 #include "shell/glib/handle.h"
 
@@ -135,14 +136,14 @@ Result<std::optional<std::string>> ProxyChooser::choose(const std::string& url,
   try {
     context = loop().context.get();
   } catch (const std::system_error&) {
-    return fail("a consulta do proxy não pôde ser iniciada");
+    return fail(kProxyLookupNotStarted);
   }
   g_main_context_invoke_full(context, G_PRIORITY_DEFAULT, start_lookup, posted.release(),
                              [](gpointer data) { std::unique_ptr<Posted> done(static_cast<Posted*>(data)); });
   Answer answer;
   if (channel.receiver.recv_until(deadline, answer) == RecvStatus::timed_out) {
     g_cancellable_cancel(cancellable.get());
-    return fail("as configurações de proxy do sistema não responderam dentro do tempo de conexão");
+    return fail(kProxyLookupLate);
   }
   // A failed lookup (a broken configuration script, say) goes direct, as browsers do.
   if (!answer) return std::optional<std::string>(std::string());

@@ -4,6 +4,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "http_texts.h"
+
 namespace shell::http::detail {
 namespace {
 
@@ -22,19 +24,18 @@ struct InfoStackDeleter {
 Result<std::shared_ptr<const RootStore>> RootStore::parse(std::string_view pem) {
   std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
-  if (!bio || !store) return fail("memória insuficiente");
+  if (!bio || !store) return fail(kOutOfMemory);
   std::unique_ptr<STACK_OF(X509_INFO), InfoStackDeleter> infos(
       PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr));
-  if (!infos) return fail("os certificados raiz embutidos não podem ser lidos");
+  if (!infos) return fail(kRootsUnreadable);
   int added = 0;
   for (int i = 0; i < sk_X509_INFO_num(infos.get()); ++i) {
     X509_INFO* info = sk_X509_INFO_value(infos.get(), i);
     if (info->x509 == nullptr) continue;
-    if (X509_STORE_add_cert(store.get(), info->x509) != 1)
-      return fail("um certificado raiz não pode ser usado");
+    if (X509_STORE_add_cert(store.get(), info->x509) != 1) return fail(kRootUnusable);
     ++added;
   }
-  if (added == 0) return fail("o conjunto de certificados raiz embutido está vazio");
+  if (added == 0) return fail(kRootsEmpty);
   return std::shared_ptr<const RootStore>(new RootStore(store.release()));
 }
 

@@ -6,6 +6,7 @@
 #include <stop_token>
 #include <utility>
 
+#include "http_texts.h"
 #include "shell/task_stop.h"
 
 namespace shell::http {
@@ -86,7 +87,7 @@ Status Response::Transfer::drive(Ready ready) {
   std::stop_token stop = current_task_stop_token();
   std::stop_callback wake(stop, [this] { curl_multi_wakeup(multi.get()); });
   while (!ready() && !done) {
-    if (stop.stop_requested()) return fail("o aplicativo está terminando");
+    if (stop.stop_requested()) return fail(kEnding);
     int running = 0;
     CURLMcode code = curl_multi_perform(multi.get(), &running);
     if (code != CURLM_OK) return fail(curl_multi_strerror(code));
@@ -112,14 +113,14 @@ Status Response::Transfer::await_head() {
   // The transfer ended without a blank line after the head; take the status it recorded.
   long code = 0;
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
-  if (code < 100) return fail("o servidor não respondeu");
+  if (code < 100) return fail(kNoAnswer);
   status = static_cast<int>(code);
   head_done = true;
   return ok();
 }
 
 Result<std::optional<std::string>> Response::Transfer::next_chunk() {
-  if (framing.ambiguous()) return fail("a resposta não diz sem ambiguidade onde o seu corpo termina");
+  if (framing.ambiguous()) return fail(kAmbiguousLength);
   if (!has_pending && paused) {
     // Resuming may hand the held-back data to the body callback at once.
     paused = false;
@@ -218,7 +219,7 @@ std::optional<uint64_t> Response::content_length() const {
 }
 
 Result<std::optional<std::string>> Response::next_chunk() {
-  if (!transfer_) return fail("a resposta foi passada adiante");
+  if (!transfer_) return fail(kHandedOn);
   return transfer_->next_chunk();
 }
 

@@ -7,18 +7,12 @@
 #include "shell/glib/error.h"
 #include "shell/glib/handle.h"
 #include "shell/secret/credential_store.h"
+#include "shell/secret/store_texts.h"
 
 namespace shell::secret {
 namespace {
 
 using SecretValuePtr = glib::Owned<SecretValue, secret_value_unref>;
-
-constexpr char kUnreachable[] = "O armazenamento seguro do sistema não está disponível.";
-constexpr char kOnMainThread[] = "O armazenamento seguro não pode ser usado pela linha principal.";
-constexpr char kReadFailed[] = "Não foi possível ler o armazenamento seguro.";
-constexpr char kLocked[] = "O armazenamento seguro continua bloqueado.";
-constexpr char kWriteFailed[] = "Não foi possível gravar no armazenamento seguro.";
-constexpr char kDeleteFailed[] = "Não foi possível apagar do armazenamento seguro.";
 
 // Entries are found by their two attributes alone, whatever schema name another program wrote.
 const SecretSchema* credential_schema() {

@@ -1,5 +1,7 @@
 #include "shell/testing/memory_credentials.h"
 
+#include "shell/secret/store_texts.h"
+
 namespace shell::testing {
 namespace {
 
@@ -25,7 +27,7 @@ Result<std::unique_ptr<secret::Entry>> MemoryCredentials::open(const std::string
   {
     std::lock_guard lock(mutex_);
     calls_.emplace_back("open");
-    if (fail_open_) return fail("O armazenamento seguro do sistema não está disponível.");
+    if (fail_open_) return fail(secret::kUnreachable);
   }
   return std::unique_ptr<secret::Entry>(std::make_unique<MemoryEntry>(shared_from_this(), service, account));
 }
@@ -36,8 +38,8 @@ Result<std::optional<std::string>> MemoryCredentials::read_entry(const std::stri
   calls_.emplace_back("read");
   auto found = entries_.find({service, account});
   if (found == entries_.end()) return std::optional<std::string>();
-  if (locked_) return fail("O armazenamento seguro continua bloqueado.");
-  if (fail_read_) return fail("Não foi possível ler o armazenamento seguro.");
+  if (locked_) return fail(secret::kLocked);
+  if (fail_read_) return fail(secret::kReadFailed);
   return std::optional<std::string>(found->second);
 }
 
@@ -45,7 +47,7 @@ Status MemoryCredentials::write_entry(const std::string& service, const std::str
                                       const std::string& secret) {
   std::lock_guard lock(mutex_);
   calls_.emplace_back("write");
-  if (locked_ || fail_write_) return fail("Não foi possível gravar no armazenamento seguro.");
+  if (locked_ || fail_write_) return fail(secret::kWriteFailed);
   entries_[{service, account}] = secret;
   return ok();
 }
@@ -55,7 +57,7 @@ Result<bool> MemoryCredentials::delete_entry(const std::string& service, const s
   calls_.emplace_back("delete");
   auto found = entries_.find({service, account});
   if (found == entries_.end()) return false;
-  if (locked_ || fail_delete_) return fail("Não foi possível apagar do armazenamento seguro.");
+  if (locked_ || fail_delete_) return fail(secret::kDeleteFailed);
   entries_.erase(found);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shell/accelerator.h"
+#include "shell/platform_texts.h"
 
 namespace shell::testing {
 
@@ -106,7 +107,7 @@ class TestWindow final : public PlatformWindow {
   }
   Result<std::string> current_url() override {
     std::lock_guard lock(backend_->mutex);
-    if (win_->fail_url) return fail("O endereço da página não pôde ser lido.");
+    if (win_->fail_url) return fail(kAddressUnreadableText);
     return win_->record.url;
   }
   Status navigate(const std::string& url) override {
@@ -134,7 +135,7 @@ class TestWindow final : public PlatformWindow {
     {
       std::lock_guard lock(backend_->mutex);
       if (backend_->fail_cookies.count(win_->record.label)) {
-        answer = fail("O cookie não pôde ser guardado.");
+        answer = fail(kCookieRefusedText);
       } else {
         win_->record.cookies.push_back(cookie);
         win_->record.log.push_back("cookie " + cookie.name);
