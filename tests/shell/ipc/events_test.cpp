@@ -252,6 +252,10 @@ TEST(Invocations, ReadATypedArgumentOrRejectWithTheOneArgumentText) {
       {"int", {{"k", -7}}, -7},
       {"int", {{"k", "7"}}, {}, true},
       {"int", {{"k", 7.5}}, {}, true},
+      {"int", {{"k", INT32_MIN}}, INT32_MIN},
+      {"int", {{"k", int64_t{INT32_MAX} + 1}}, {}, true},  // must not wrap onto a negative code
+      {"int", {{"k", int64_t{INT32_MIN} - 1}}, {}, true},
+      {"int", {{"k", (uint64_t{1} << 32) + 3}}, {}, true},  // nor onto 3
       {"uint32", {{"k", Json(uint64_t{UINT32_MAX})}}, Json(uint64_t{UINT32_MAX})},
       {"uint32", {{"k", big}}, {}, true},  // must not wrap onto a small id
       {"uint32", {{"k", -1}}, {}, true},

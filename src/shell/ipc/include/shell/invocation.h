@@ -2,6 +2,7 @@
 #pragma once
 
 #include <any>
+#include <climits>
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -89,7 +90,13 @@ struct ArgType<bool> {
 };
 template <>
 struct ArgType<int> {
-  static bool fits(const Json& value) { return value.is_number_integer(); }
+  // Within int's range only: a larger number must not wrap onto another value.
+  static bool fits(const Json& value) {
+    if (value.is_number_unsigned()) return value.get<uint64_t>() <= uint64_t{INT_MAX};
+    if (!value.is_number_integer()) return false;
+    const int64_t number = value.get<int64_t>();
+    return number >= INT_MIN && number <= INT_MAX;
+  }
 };
 template <>
 struct ArgType<uint64_t> {
