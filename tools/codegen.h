@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -82,6 +84,32 @@ inline bool write_file(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
   return static_cast<bool>(out);
+}
+
+// A generator's failure: its text goes to stderr and the build stops.
+struct Failure {
+  std::string message;
+};
+
+// Writes the generated header and source, or fails.
+inline void write_outputs(const std::string& header_path, const std::string& header,
+                          const std::string& cpp_path, const std::string& cpp) {
+  if (!write_file(header_path, header) || !write_file(cpp_path, cpp))
+    throw Failure{"cannot write the output"};
+}
+
+// Runs a generator's body: a Failure, or any other exception that its input raised (a malformed
+// `input_kind`), is reported as "<name>: <text>" and exits with 1.
+template <class Run>
+int run_tool(std::string_view name, Run run, std::string_view input_kind = "input") {
+  try {
+    return run();
+  } catch (const Failure& failure) {
+    std::cerr << name << ": " << failure.message << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << name << ": malformed " << input_kind << ": " << e.what() << "\n";
+  }
+  return 1;
 }
 
 inline std::string open_namespace(const QualifiedName& name) {

@@ -14,17 +14,13 @@
 
 namespace {
 
-struct Failure {
-  std::string message;
-};
-
 std::string brotli(const std::string& data) {
   std::string out(BrotliEncoderMaxCompressedSize(data.size()), '\0');
   size_t size = out.size();
   if (out.empty() || !BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
                                             data.size(), reinterpret_cast<const uint8_t*>(data.data()), &size,
                                             reinterpret_cast<uint8_t*>(out.data()))) {
-    throw Failure{"Brotli compression failed"};
+    throw tools::Failure{"Brotli compression failed"};
   }
   out.resize(size);
   return out;
@@ -67,20 +63,20 @@ int run(int argc, char** argv) {
     } else if (list) {
       list->push_back(arg);
     } else {
-      throw Failure{"unexpected argument " + arg};
+      throw tools::Failure{"unexpected argument " + arg};
     }
   }
   if (function.empty() || cpp_path.empty() || header_path.empty() || dist.empty()) {
-    throw Failure{"--function, --cpp, --header and --dist are required"};
+    throw tools::Failure{"--function, --cpp, --header and --dist are required"};
   }
-  if (sodium_init() < 0) throw Failure{"libsodium cannot start"};
+  if (sodium_init() < 0) throw tools::Failure{"libsodium cannot start"};
 
   tools::QualifiedName name = tools::split_name(function);
   std::string data, entries, pages;
   for (size_t i = 0; i < files.size(); ++i) {
     std::string content;
     if (!tools::read_file(dist + "/" + files[i], content))
-      throw Failure{"cannot read " + dist + "/" + files[i]};
+      throw tools::Failure{"cannot read " + dist + "/" + files[i]};
     std::string stored = brotli(content);
     std::string array = "kStored" + std::to_string(i);
     data += "const uint8_t " + array + "[] = {\n" + tools::cpp_bytes(stored) + "};\n";
@@ -92,7 +88,8 @@ int run(int argc, char** argv) {
   std::string hashes;
   for (const std::string& file : script_hashes) {
     std::string content;
-    if (!tools::read_file(dist + "/" + file, content)) throw Failure{"cannot read " + dist + "/" + file};
+    if (!tools::read_file(dist + "/" + file, content))
+      throw tools::Failure{"cannot read " + dist + "/" + file};
     hashes += "          " + tools::cpp_string(hash_source(content)) + ",\n";
   }
 
@@ -109,18 +106,12 @@ int run(int argc, char** argv) {
       "  static const shell::PageTable table{\n      kEntries,\n      {\n" + hashes +
       "      },\n      {},\n      {\n" + pages + "      }};\n  return table;\n}\n" +
       tools::close_namespace(name);
-  if (!tools::write_file(header_path, header) || !tools::write_file(cpp_path, cpp))
-    throw Failure{"cannot write the output"};
+  tools::write_outputs(header_path, header, cpp_path, cpp);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const Failure& failure) {
-    std::cerr << "embed_pages: " << failure.message << "\n";
-  }
-  return 1;
+  return tools::run_tool("embed_pages", [&] { return run(argc, argv); });
 }

@@ -1,12 +1,13 @@
 // Build-time generator: one file's exact bytes as `extern const std::string_view <name>`.
 //
 //   embed_text --symbol <qualified name> --cpp <out.cpp> --header <out.h> --file <path>
-#include <iostream>
 #include <string>
 
 #include "codegen.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   std::string symbol, cpp_path, header_path, file;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
@@ -14,17 +15,13 @@ int main(int argc, char** argv) {
                           : arg == "--cpp"    ? cpp_path
                           : arg == "--header" ? header_path
                                               : file;
-    if (arg != "--symbol" && arg != "--cpp" && arg != "--header" && arg != "--file") {
-      std::cerr << "embed_text: unexpected argument " << arg << "\n";
-      return 1;
-    }
+    if (arg != "--symbol" && arg != "--cpp" && arg != "--header" && arg != "--file")
+      throw tools::Failure{"unexpected argument " + arg};
     target = argv[i + 1];
   }
   std::string content;
-  if (symbol.empty() || cpp_path.empty() || header_path.empty() || !tools::read_file(file, content)) {
-    std::cerr << "embed_text: needs --symbol, --cpp, --header and a readable --file\n";
-    return 1;
-  }
+  if (symbol.empty() || cpp_path.empty() || header_path.empty() || !tools::read_file(file, content))
+    throw tools::Failure{"needs --symbol, --cpp, --header and a readable --file"};
   tools::QualifiedName name = tools::split_name(symbol);
   std::string header =
       "// Generated at build time. Do not edit.\n#pragma once\n\n#include <string_view>\n\n" +
@@ -36,9 +33,12 @@ int main(int argc, char** argv) {
                     tools::open_namespace(name) + "extern const std::string_view " + name.name +
                     ";\nconst std::string_view " + name.name + "(kBytes, " + std::to_string(content.size()) +
                     ");\n" + tools::close_namespace(name);
-  if (!tools::write_file(header_path, header) || !tools::write_file(cpp_path, cpp)) {
-    std::cerr << "embed_text: cannot write the output\n";
-    return 1;
-  }
+  tools::write_outputs(header_path, header, cpp_path, cpp);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tools::run_tool("embed_text", [&] { return run(argc, argv); });
 }

@@ -36,10 +36,6 @@ struct GrantText {
   std::string code;  // the C++ initialiser of the grant
 };
 
-struct Failure {
-  std::string message;
-};
-
 std::vector<std::string> strings(const Json& value, const char* key) {
   std::vector<std::string> out;
   if (value.contains(key)) {
@@ -50,9 +46,9 @@ std::vector<std::string> strings(const Json& value, const char* key) {
 
 Json load(const std::string& path) {
   std::string text;
-  if (!tools::read_file(path, text)) throw Failure{"cannot read " + path};
+  if (!tools::read_file(path, text)) throw tools::Failure{"cannot read " + path};
   Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) throw Failure{path + " is not JSON"};
+  if (value.is_discarded()) throw tools::Failure{path + " is not JSON"};
   return value;
 }
 
@@ -69,19 +65,21 @@ class Resolver {
   // Every (manifest, permission) that the qualified identifier reaches, sets expanded recursively.
   void expand(const std::string& qualified, std::vector<std::pair<const Manifest*, std::string>>& out) {
     size_t colon = qualified.rfind(':');
-    if (colon == std::string::npos) throw Failure{"permission " + qualified + " names no manifest"};
+    if (colon == std::string::npos) throw tools::Failure{"permission " + qualified + " names no manifest"};
     std::string manifest_key = qualified.substr(0, colon), bare = qualified.substr(colon + 1);
     auto manifest = manifests_.find(manifest_key);
-    if (manifest == manifests_.end()) throw Failure{"unknown permission " + qualified};
+    if (manifest == manifests_.end()) throw tools::Failure{"unknown permission " + qualified};
     if (bare == "default") {
-      if (!active_.insert(qualified).second) throw Failure{"permission sets form a cycle at " + qualified};
+      if (!active_.insert(qualified).second)
+        throw tools::Failure{"permission sets form a cycle at " + qualified};
       for (const std::string& member : manifest->second.default_set) {
         expand(member.find(':') == std::string::npos ? manifest_key + ":" + member : member, out);
       }
       active_.erase(qualified);
       return;
     }
-    if (manifest->second.permissions.count(bare) == 0) throw Failure{"unknown permission " + qualified};
+    if (manifest->second.permissions.count(bare) == 0)
+      throw tools::Failure{"unknown permission " + qualified};
     out.emplace_back(&manifest->second, bare);
   }
 
@@ -106,8 +104,8 @@ void add_grant(std::map<std::string, GrantText>& table, const std::string& key, 
                const char* kind) {
   auto [it, inserted] = table.emplace(key, GrantText{capability.identifier, grant_code(capability)});
   if (!inserted) {
-    throw Failure{std::string(kind) + " key " + key + " is granted twice (capabilities " +
-                  it->second.capability + " and " + capability.identifier + ")"};
+    throw tools::Failure{std::string(kind) + " key " + key + " is granted twice (capabilities " +
+                         it->second.capability + " and " + capability.identifier + ")"};
   }
 }
 
@@ -136,11 +134,11 @@ int run(int argc, char** argv) {
     } else if (list) {
       list->push_back(arg);
     } else {
-      throw Failure{"unexpected argument " + arg};
+      throw tools::Failure{"unexpected argument " + arg};
     }
   }
   if (function.empty() || cpp_path.empty() || header_path.empty())
-    throw Failure{"--function, --cpp and --header are required"};
+    throw tools::Failure{"--function, --cpp and --header are required"};
 
   std::map<std::string, Manifest> manifests;
   for (const std::string& path : manifest_paths) {
@@ -153,7 +151,7 @@ int run(int argc, char** argv) {
     }
     std::string key = manifest.key;
     if (!manifests.emplace(key, std::move(manifest)).second)
-      throw Failure{"manifest " + key + " given twice"};
+      throw tools::Failure{"manifest " + key + " given twice"};
   }
 
   Resolver resolver(manifests);
@@ -189,20 +187,13 @@ int run(int argc, char** argv) {
       tools::open_namespace(name) + "shell::Permissions " + name.name + "() {\n" +
       "  shell::Permissions permissions;\n" + table_code("allowed", allowed) + table_code("denied", denied) +
       "  permissions.has_app_acl = false;\n  return permissions;\n}\n" + tools::close_namespace(name);
-  if (!tools::write_file(header_path, header) || !tools::write_file(cpp_path, cpp))
-    throw Failure{"cannot write the output"};
+  tools::write_outputs(header_path, header, cpp_path, cpp);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return run(argc, argv);
-  } catch (const Failure& failure) {
-    std::cerr << "resolve_permissions: " << failure.message << "\n";
-  } catch (const std::exception& e) {
-    std::cerr << "resolve_permissions: malformed permission data: " << e.what() << "\n";
-  }
-  return 1;
+  return tools::run_tool(
+      "resolve_permissions", [&] { return run(argc, argv); }, "permission data");
 }
