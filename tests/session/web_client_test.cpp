@@ -213,15 +213,7 @@ TEST(WebClient, ATextThatIsNotUtf8CannotBeSent) {
 
 TEST(WebClient, AnEndlessBodyIsCutOffAtTheLimitWithoutReadingOn) {
   std::promise<std::pair<bool, size_t>> outcome;  // (the server's writes failed, bytes it managed to send)
-  constexpr size_t kCap = 256u << 20;
-  TlsServer server(certs_dir(), [&outcome](Exchange& exchange) {
-    exchange.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n\"\r\n");
-    const std::string chunk = "1000\r\n" + std::string(0x1000, 'x') + "\r\n";
-    size_t sent = 0;
-    bool failed = false;
-    while (sent < kCap && !(failed = !exchange.send(chunk))) sent += chunk.size();
-    outcome.set_value({failed, sent});
-  });
+  TlsServer server(certs_dir(), endless_chunked_body(outcome, "1\r\n\"\r\n", 0x1000));
   State state = make_state();
   auto response = state.client.send(shell::http::Request{"GET", server.url("/api/session"), {}, ""});
   ASSERT_TRUE(response) << response.error();
@@ -232,7 +224,7 @@ TEST(WebClient, AnEndlessBodyIsCutOffAtTheLimitWithoutReadingOn) {
   ASSERT_EQ(sending.wait_for(30s), std::future_status::ready) << "the server is still sending";
   auto [failed, sent] = sending.get();
   EXPECT_TRUE(failed) << "the server was read to the end";
-  EXPECT_LT(sent, kCap);
+  EXPECT_LT(sent, kEndlessBodyCap);
 }
 
 // The accumulation itself, chunk boundaries chosen by the test.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <future>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,4 +79,23 @@ inline Handler answer_with(std::string bytes) {
   return [bytes = std::move(bytes)](Exchange& exchange) { exchange.send(bytes); };
 }
 
+// How much an endless body sends at most before it gives up on a reader that never stops.
+inline constexpr size_t kEndlessBodyCap = 256u << 20;
+
+// A server handler that answers 200 with a chunked body that never ends: `first` right after the
+// head, then chunks of `chunk_size` bytes until a write fails or kEndlessBodyCap went out. `outcome`
+// then gets whether the writes failed (the client stopped reading) and how many bytes went out.
+inline Handler endless_chunked_body(std::promise<std::pair<bool, size_t>>& outcome, std::string first,
+                                    size_t chunk_size) {
+  return [&outcome, first = std::move(first), chunk_size](Exchange& exchange) {
+    exchange.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + first);
+    char size_line[24];
+    std::snprintf(size_line, sizeof size_line, "%zx\r\n", chunk_size);
+    const std::string chunk = size_line + std::string(chunk_size, 'x') + "\r\n";
+    size_t sent = 0;
+    bool failed = false;
+    while (sent < kEndlessBodyCap && !(failed = !exchange.send(chunk))) sent += chunk.size();
+    outcome.set_value({failed, sent});
+  };
+}
 }  // namespace murel::testing

@@ -104,7 +104,7 @@ void on_plain_close(WebKitWebView* view, gpointer /*data*/) {
   }
 }
 
-void on_plain_title(WebKitWebView* view, GParamSpec* /*spec*/, gpointer /*data*/) {
+void on_plain_title(WebKitWebView* view, GParamSpec* /*property*/, gpointer /*data*/) {
   const char* title = webkit_web_view_get_title(view);
   if (GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(window)) {
     gtk_window_set_title(GTK_WINDOW(window), title ? title : "");

@@ -204,15 +204,7 @@ TEST(HttpClient, AStalledBodyFailsAtTheTotalTimeout) {
 
 TEST(HttpClient, AReaderThatStopsLeavesTheRestUnread) {
   std::promise<std::pair<bool, size_t>> outcome;  // (the server's writes failed, bytes it managed to send)
-  constexpr size_t kCap = 256u << 20;
-  TlsServer server(certs_dir(), [&outcome](Exchange& exchange) {
-    exchange.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
-    const std::string chunk = "4000\r\n" + std::string(0x4000, 'x') + "\r\n";
-    size_t sent = 0;
-    bool failed = false;
-    while (sent < kCap && !(failed = !exchange.send(chunk))) sent += chunk.size();
-    outcome.set_value({failed, sent});
-  });
+  TlsServer server(certs_dir(), endless_chunked_body(outcome, "", 0x4000));
   {
     auto response = make_client().send(Request{"GET", server.url("/"), {}, ""});
     ASSERT_TRUE(response) << response.error();
@@ -223,7 +215,7 @@ TEST(HttpClient, AReaderThatStopsLeavesTheRestUnread) {
   ASSERT_EQ(result.wait_for(30s), std::future_status::ready) << "the server is still sending";
   auto [failed, sent] = result.get();
   EXPECT_TRUE(failed);
-  EXPECT_LT(sent, kCap);
+  EXPECT_LT(sent, kEndlessBodyCap);
 }
 
 // A server that offers HTTP/2 and answers before it has read the request body: the answer completes the
