@@ -6,20 +6,12 @@
 #include "shell/gtk/gtk_platform.h"
 #include "shell/url.h"
 
-// The product's constants. A test build of this same program (a loopback web application, a test
-// update key) gives its own through the build settings of the same names.
-#ifndef MUREL_WEB_ORIGIN
-#define MUREL_WEB_ORIGIN "https://workspaces.murel-financas.example.com"
-#endif
-#ifndef MUREL_UPDATE_ENDPOINT
-#define MUREL_UPDATE_ENDPOINT \
-  "https://updates.murel-financas.example.com/stable/{{target}}/{{arch}}/latest.json"
-#endif
-#ifndef MUREL_UPDATE_PUBKEY
-// Base64 text of the minisign public-key file whose secret key signs the releases.
-#define MUREL_UPDATE_PUBKEY                                                                      \
-  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgOEFGMjZBNzY2OTZFQzE5QQpSV1Nhd1c1cGRtcnlp" \
-  "dDN4alBWRjN2RGFETTRGcDlLNi9rUWhPaFEvZWVNNnhnZ0ZDK3lmSWh6MQo="
+// The constants come from the build: the product's from its CMake cache variables MUREL_WEB_ORIGIN,
+// MUREL_UPDATE_ENDPOINT and MUREL_UPDATE_PUBKEY (cmake/product_constants.cmake, whose defaults are the
+// product's own values); a test build of this same program (a loopback web application, a test update
+// key) gives its own under the same names.
+#if !defined(MUREL_WEB_ORIGIN) || !defined(MUREL_UPDATE_ENDPOINT) || !defined(MUREL_UPDATE_PUBKEY)
+#error "the build gives MUREL_WEB_ORIGIN, MUREL_UPDATE_ENDPOINT and MUREL_UPDATE_PUBKEY"
 #endif
 
 #ifndef MUREL_APP_VERSION

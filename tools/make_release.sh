@@ -42,8 +42,26 @@ fi
 
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
-cmake --install "$build_dir" --prefix "$staging" ${component:+--component "$component"} >/dev/null
-program="$staging/bin/murel-desktop"
+# cmake 3.25 writes every install's manifest into the build folder (install_manifest.txt, or
+# install_manifest_<component>.txt), whatever prefix the install is given, and so would overwrite the
+# manifest of the user's own install, which the README's removal line reads. The staging install runs a
+# copy of the build folder's top install script whose one manifest line writes into the staging folder
+# instead; the scripts it includes write none.
+python3 - "$build_dir/cmake_install.cmake" "$staging/cmake_install.cmake" "$staging" <<'PY'
+import re, sys
+source, copy, staging = sys.argv[1:]
+with open(source) as f:
+    script = f.read()
+line = re.compile(r'^file\(WRITE "[^"]*/\$\{CMAKE_INSTALL_MANIFEST\}"$', re.M)
+script, count = line.subn(lambda _: f'file(WRITE [[{staging}/${{CMAKE_INSTALL_MANIFEST}}]]', script)
+if count != 1:
+    sys.exit(f"{source} does not write its manifest where this tool expects; nothing was installed")
+with open(copy, "w") as f:
+    f.write(script)
+PY
+cmake -DCMAKE_INSTALL_PREFIX="$staging/prefix" ${component:+-DCMAKE_INSTALL_COMPONENT="$component"} \
+  -P "$staging/cmake_install.cmake" >/dev/null
+program="$staging/prefix/bin/murel-desktop"
 [ -f "$program" ] && [ -x "$program" ] || { echo "the install put no program at bin/murel-desktop" >&2; exit 1; }
 
 arch=$(uname -m)

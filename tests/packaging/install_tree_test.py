@@ -7,11 +7,11 @@ import installed_tree
 
 
 def main():
-    cmake, build_dir, built_program = sys.argv[1:4]
+    cmake, build_dir, built_program, version = sys.argv[1:5]
     with tempfile.TemporaryDirectory(prefix="murel-install-") as root:
         prefix = root + "/a user's $HOME prefix"
         installed_tree.install(cmake, build_dir, prefix)
-        found = installed_tree.problems(prefix, built_program)
+        found = installed_tree.problems(prefix, built_program, version)
     for problem in found:
         print("FAIL:", problem)
     sys.exit(1 if found else 0)

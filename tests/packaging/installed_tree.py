@@ -1,10 +1,12 @@
 """What `cmake --install` puts under a prefix: the program, a desktop entry that desktop-file-validate
-accepts and that names the installed program, and the icons in the hicolor theme. Shared by the tree
-check and the end-to-end case that starts the installed program."""
+accepts and that names the installed program, the icons in the hicolor theme and the AppStream metainfo
+that appstreamcli accepts. Shared by the tree check and the end-to-end case that starts the installed
+program."""
 import configparser
 import os
 import struct
 import subprocess
+import xml.etree.ElementTree as ElementTree
 import zlib
 
 APP_ID = "org.murel.desktop"
@@ -49,6 +51,10 @@ def exec_argv(entry):
     if current is not None:
         args.append(current)
     return args
+
+
+def metainfo_path(prefix):
+    return os.path.join(prefix, "share", "metainfo", APP_ID + ".metainfo.xml")
 
 
 def icon_path(prefix, folder):
@@ -106,7 +112,48 @@ def png_rgba(path):
     return width, height, pixels
 
 
-def problems(prefix, built_program):
+def portuguese(text):
+    """Whether a text reads as Portuguese rather than as a placeholder: words, some with its accents."""
+    return bool(text) and len(text.split()) >= 3 and any(c in text for c in "áâãàçéêíóôõú")
+
+
+def metainfo_problems(prefix, version):
+    """What a software centre would miss or refuse in the installed metainfo."""
+    path = metainfo_path(prefix)
+    if not os.path.isfile(path):
+        return [f"no metainfo {path}"]
+    found = []
+    # --strict fails on every issue above the pedantic hints, warnings and infos included.
+    validate = subprocess.run(["appstreamcli", "validate", "--no-net", "--strict", path], capture_output=True,
+                              text=True)
+    if validate.returncode != 0:
+        found.append("appstreamcli validate: " + (validate.stdout + validate.stderr).strip())
+    component = ElementTree.parse(path).getroot()
+    text = lambda tag: (component.findtext(tag) or "").strip()
+    expected = {"id": APP_ID, "name": "Murel", "launchable": APP_ID + ".desktop",
+                "project_license": "LicenseRef-proprietary", "metadata_license": "CC0-1.0"}
+    for tag, value in expected.items():
+        if text(tag) != value:
+            found.append(f"metainfo <{tag}> is {text(tag)!r}, expected {value!r}")
+    if component.get("type") != "desktop-application":
+        found.append(f"metainfo component type {component.get('type')!r}")
+    launchable = component.find("launchable")
+    if launchable is None or launchable.get("type") != "desktop-id":
+        found.append("the metainfo's launchable is not a desktop-id")
+    elif not os.path.isfile(os.path.join(prefix, "share", "applications", text("launchable"))):
+        found.append(f"the metainfo launches {text('launchable')!r}, which the install does not put in place")
+    if not portuguese(text("summary")):
+        found.append(f"metainfo <summary> {text('summary')!r} is not a Portuguese text")
+    description = " ".join("".join(p.itertext()) for p in component.iter("p"))
+    if not portuguese(description):
+        found.append("the metainfo's description has no Portuguese paragraph")
+    releases = [r.get("version") for r in component.iter("release")]
+    if not releases or releases[0] != version:
+        found.append(f"the metainfo's newest release is {releases[:1]}, the project is {version}")
+    return found
+
+
+def problems(prefix, built_program, version):
     """Everything wrong with the installed tree, as a list of texts (empty when it is right)."""
     found = []
     program = os.path.join(prefix, "bin", "murel-desktop")
@@ -127,6 +174,11 @@ def problems(prefix, built_program):
             found.append(f"{key}={entry.get(key)!r}, expected {value!r}")
     if "Finance" not in entry.get("Categories", "").split(";"):
         found.append(f"Categories={entry.get('Categories')!r} lacks Finance")
+    if not portuguese(entry.get("Comment")):
+        found.append(f"Comment={entry.get('Comment')!r} is not a Portuguese text")
+    keywords = [k for k in entry.get("Keywords", "").split(";") if k]
+    if not portuguese(" ".join(keywords)):
+        found.append(f"Keywords={entry.get('Keywords')!r} are not Portuguese words")
     if exec_argv(entry) != [program]:
         found.append(f"Exec={entry['Exec']!r} does not name {program!r}")
 
@@ -136,4 +188,4 @@ def problems(prefix, built_program):
             found.append(f"no icon {icon}")
         elif png_size(icon) != (size, size):
             found.append(f"{icon} is {png_size(icon)}, expected {size} x {size}")
-    return found
+    return found + metainfo_problems(prefix, version)
