@@ -52,8 +52,9 @@ bool is_header_value(std::string_view text) {
 }
 
 bool valid_headers(const Headers& headers) {
-  return std::all_of(headers.begin(), headers.end(),
-                     [](const auto& header) { return is_token(header.first) && is_header_value(header.second); });
+  return std::all_of(headers.begin(), headers.end(), [](const auto& header) {
+    return is_token(header.first) && is_header_value(header.second);
+  });
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -116,7 +117,8 @@ HttpResult<TransferPtr> send_once(const std::shared_ptr<const Client::Shared>& s
   const auto since = [](MonotonicClock::time_point from) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now() - from);
   };
-  const auto connect_left = std::max<long>(1, static_cast<long>((settings.connect_timeout - since(hop_started)).count()));
+  const auto connect_left =
+      std::max<long>(1, static_cast<long>((settings.connect_timeout - since(hop_started)).count()));
   // A total limit of zero given for this request means none at all.
   const auto total = limits.total_timeout.value_or(settings.total_timeout);
   long total_left = 0;
@@ -242,7 +244,8 @@ Result<Client> Client::create(ClientSettings settings) {
 
 HttpResult<Response> Client::send(const Request& request, const RequestLimits& limits) const {
   if (!is_token(request.method) || !valid_headers(request.headers)) return Failure::bad_request;
-  const bool follows = shared_->settings.follow_redirects && (request.method == "GET" || request.method == "HEAD");
+  const bool follows =
+      shared_->settings.follow_redirects && (request.method == "GET" || request.method == "HEAD");
   const auto started = MonotonicClock::now();
   std::vector<std::string> asked{request.url};
   for (;;) {

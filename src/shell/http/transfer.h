@@ -53,8 +53,8 @@ struct Response::Transfer {
   detail::EasyPtr easy;
   detail::SlistPtr header_list;
   std::string request_body;
-  bool stall_limited = false;     // a stall limit is set: a time-out after the handshake is a stall
-  bool total_limited = false;     // a total limit is set
+  bool stall_limited = false;  // a stall limit is set: a time-out after the handshake is a stall
+  bool total_limited = false;  // a total limit is set
   long total_limit_ms = 0;
   bool request_started = false;  // the request has been put on a connection once
   bool head_done = false;

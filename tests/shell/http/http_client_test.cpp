@@ -93,7 +93,8 @@ TEST(HttpClient, FollowsRedirectsToHttpsOnlyFiveAtMost) {
        "HTTP/1.1 302 Found\r\nLocation: /end\r\nLocation: /one\r\nContent-Length: 0\r\n\r\n"},
   };
   for (int hop = 1; hop <= 6; ++hop)
-    answers["/hop" + std::to_string(hop)] = redirect(302, hop == 6 ? "/end" : "/hop" + std::to_string(hop + 1));
+    answers["/hop" + std::to_string(hop)] =
+        redirect(302, hop == 6 ? "/end" : "/hop" + std::to_string(hop + 1));
   TlsServer server(certs_dir(), routes(answers));
   const struct {
     const char* path;
@@ -135,7 +136,8 @@ TEST(HttpClient, FollowsRedirectsToHttpsOnlyFiveAtMost) {
 }
 
 TEST(HttpClient, ARedirectedHopCarriesTheSameHeadersAndOnlyGetAndHeadFollow) {
-  TlsServer server(certs_dir(), routes({{"/start", redirect(307, "/end")}, {"/end", http_answer(200, "end")}}));
+  TlsServer server(certs_dir(),
+                   routes({{"/start", redirect(307, "/end")}, {"/end", http_answer(200, "end")}}));
   auto client = make_client(following());
   auto got = client.send(Request{"GET", server.url("/start"), {{"X-Test", "1"}}, ""});
   ASSERT_TRUE(got) << got.error();
@@ -340,8 +342,10 @@ TEST(HttpClient, NamesTheKindOfEachFailure) {
     TcpListener gone;
     closed_port = gone.port();
   }
-  TlsServer ambiguous(certs_dir(), answer_with("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 2\r\n\r\nabc"));
-  TlsServer cut(certs_dir(), answer_with("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nabc"));
+  TlsServer ambiguous(certs_dir(),
+                      answer_with("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 2\r\n\r\nabc"));
+  TlsServer cut(certs_dir(),
+                answer_with("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nabc"));
   TlsServer silent_close(certs_dir(), [](Exchange& exchange) { exchange.close_connection(); });
   const struct {
     const char* name;

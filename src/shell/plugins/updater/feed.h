@@ -6,10 +6,10 @@
 // version, url and signature are required; notes and pub_date are optional texts.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <initializer_list>
 #include <utility>
 
 #include "shell/context.h"

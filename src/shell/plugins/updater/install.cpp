@@ -46,24 +46,29 @@ struct Fd {
 constexpr std::string_view kStagedMark = ".update-";
 constexpr size_t kSuffixLength = 6;
 
-std::string staged_template(const std::string& target) { return target + std::string(kStagedMark) + "XXXXXX"; }
+std::string staged_template(const std::string& target) {
+  return target + std::string(kStagedMark) + "XXXXXX";
+}
 
 bool is_staged_name(std::string_view name, std::string_view program) {
   if (name.size() != program.size() + kStagedMark.size() + kSuffixLength) return false;
-  if (!name.starts_with(program) || name.substr(program.size(), kStagedMark.size()) != kStagedMark) return false;
+  if (!name.starts_with(program) || name.substr(program.size(), kStagedMark.size()) != kStagedMark)
+    return false;
   const std::string_view suffix = name.substr(name.size() - kSuffixLength);
   return std::all_of(suffix.begin(), suffix.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 // A free name for the staged copy, filled in the way mkostemp fills its template.
 std::string staged_name(const std::string& target) {
-  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random[kSuffixLength] = {};
   if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     for (size_t i = 0; i < kSuffixLength; ++i) random[i] = static_cast<unsigned char>(getpid() >> i);
   }
   std::string name = staged_template(target);
-  for (size_t i = 0; i < kSuffixLength; ++i) name[name.size() - kSuffixLength + i] = kLetters[random[i] % kLetters.size()];
+  for (size_t i = 0; i < kSuffixLength; ++i)
+    name[name.size() - kSuffixLength + i] = kLetters[random[i] % kLetters.size()];
   return name;
 }
 
@@ -110,7 +115,8 @@ Status give_name(Staged& staged, const std::string& target) {
     std::string name = staged_name(target);
     int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
     // Without /proc, the descriptor itself (this needs the privilege to open files by descriptor).
-    if (linked != 0 && errno == ENOENT) linked = linkat(staged.file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (linked != 0 && errno == ENOENT)
+      linked = linkat(staged.file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
     if (linked == 0) {
       staged.path = std::move(name);
       return ok();
@@ -159,7 +165,8 @@ void sweep_staged(const std::string& target) {
     Fd copy;
     copy.fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
-    if (copy.fd < 0 || fstat(copy.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (copy.fd < 0 || fstat(copy.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+      continue;
     // Locked: its install still runs.
     if (flock(copy.fd, LOCK_EX | LOCK_NB) != 0) continue;
     unlinkat(dir_fd, entry->d_name, 0);

@@ -41,7 +41,8 @@ struct Shared {
 
 // The release checked over the open file: signed with the key, for its version and this build's file.
 Status verify(const UpdaterSettings& settings, const Release& release, int fd) {
-  const std::string file = release_file_name(settings.release_file, release.version_text, kTarget, build_arch());
+  const std::string file =
+      release_file_name(settings.release_file, release.version_text, kTarget, build_arch());
   return verify_release(settings.key, release, file, fd);
 }
 
@@ -267,7 +268,8 @@ Result<Plugin> updater_plugin(const AppHandle& app, const UpdaterOptions& option
   auto settings = settings_from_context(app, options);
   if (!settings) return std::move(settings).take_error();
   // What an interrupted install of an earlier run left beside the program goes, off the main thread.
-  if (!settings->executable.empty()) app.spawn([executable = settings->executable] { sweep_staged(executable); });
+  if (!settings->executable.empty())
+    app.spawn([executable = settings->executable] { sweep_staged(executable); });
   return updater_plugin(std::move(*settings));
 }
 

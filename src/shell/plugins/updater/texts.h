@@ -100,7 +100,8 @@ inline constexpr char kDownloadUnreadable[] = "Não foi possível ler a atualiza
 // Reasons: the trusted comment must hold exactly one "version:" and one "file:" field, naming this
 // release's version and the file this build expects for it.
 inline constexpr char kOtherVersion[] = "a assinatura pertence a outra versão.";
-inline constexpr char kOtherFile[] = "a assinatura não é do arquivo desta versão para este sistema e arquitetura.";
+inline constexpr char kOtherFile[] =
+    "a assinatura não é do arquivo desta versão para este sistema e arquitetura.";
 
 // Reasons of the installation.
 inline std::string program_not_found_at(std::string_view path) {

@@ -158,10 +158,12 @@ TEST_F(Download, FollowsRedirectsToHttpsOnly) {
     const std::string& request = e.request();
     const std::string path = request.substr(4, request.find(' ', 4) - 4);
     std::string answer = moved("/loop");
-    if (path == "/mirror/program") answer = murel::testing::http_answer(200, body, "application/octet-stream");
+    if (path == "/mirror/program")
+      answer = murel::testing::http_answer(200, body, "application/octet-stream");
     if (path == "/one") answer = moved("/mirror/program");
     if (path == "/two") answer = moved("/one");
-    if (path == "/plain") answer = moved("http://127.0.0.1:" + std::to_string(plain.port()) + "/mirror/program");
+    if (path == "/plain")
+      answer = moved("http://127.0.0.1:" + std::to_string(plain.port()) + "/mirror/program");
     if (path == "/loop") answer = moved("/loop-back");
     e.send(answer);
   });
@@ -175,8 +177,10 @@ TEST_F(Download, FollowsRedirectsToHttpsOnly) {
     const char* path;
     const char* error;
   } refused[] = {
-      {"/plain", "Não foi possível baixar a atualização: o servidor redirecionou para um endereço que não usa https."},
-      {"/loop", "Não foi possível baixar a atualização: o servidor redirecionou de volta a um endereço já visitado."},
+      {"/plain",
+       "Não foi possível baixar a atualização: o servidor redirecionou para um endereço que não usa https."},
+      {"/loop",
+       "Não foi possível baixar a atualização: o servidor redirecionou de volta a um endereço já visitado."},
   };
   for (const auto& c : refused) {
     Seen seen;

@@ -99,10 +99,11 @@ TEST_F(Install, AKillAfterAnyStepLeavesOnlyTheOldOrTheNewProgram) {
     });
     ASSERT_EQ(status, -1) << "the child was not killed";
     const bool placed = static_cast<int>(crash_after) >= static_cast<int>(InstallStep::renamed);
-    EXPECT_EQ(updater_test::read_file(target), placed ? kNew : kOld) << "kill after step " << static_cast<int>(crash_after);
+    EXPECT_EQ(updater_test::read_file(target), placed ? kNew : kOld)
+        << "kill after step " << static_cast<int>(crash_after);
     EXPECT_EQ(mode_of(target), 0751);
-    EXPECT_EQ(names_in(dir.file("bin")), std::vector<std::string>{"program"}) << "kill after step "
-                                                                                 << static_cast<int>(crash_after);
+    EXPECT_EQ(names_in(dir.file("bin")), std::vector<std::string>{"program"})
+        << "kill after step " << static_cast<int>(crash_after);
   }
 }
 
@@ -124,8 +125,8 @@ TEST_F(Install, ACopyStagedUnderANameThatAKillLeftIsSweptAway) {
     const bool placed = static_cast<int>(crash_after) >= static_cast<int>(InstallStep::renamed);
     EXPECT_EQ(updater_test::read_file(target), placed ? kNew : kOld);
     sweep_staged(target);
-    EXPECT_EQ(names_in(dir.file("bin")), std::vector<std::string>{"program"}) << "kill after step "
-                                                                                 << static_cast<int>(crash_after);
+    EXPECT_EQ(names_in(dir.file("bin")), std::vector<std::string>{"program"})
+        << "kill after step " << static_cast<int>(crash_after);
   }
   // A copy left behind is gone after the next install as well.
   updater_test::write_file(dir.file("bin/program.update-AbC123"), kNew, 0755);
@@ -163,7 +164,8 @@ TEST_F(Install, ThePlaceIsCheckedWithoutLeavingAnything) {
   Status status = can_install_over(target);
   EXPECT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(names_in(dir.file("bin")), std::vector<std::string>{"program"});
-  EXPECT_EQ(can_install_over(dir.file("bin/none")).error(), install_over(source, dir.file("bin/none"), {}).error());
+  EXPECT_EQ(can_install_over(dir.file("bin/none")).error(),
+            install_over(source, dir.file("bin/none"), {}).error());
 }
 
 TEST_F(Install, AFailedCheckLeavesEverythingAsItWas) {

@@ -133,8 +133,8 @@ TEST_F(Minisign, RefusesAKeyWithTheSameIdButOtherBytes) {
 }
 
 TEST_F(Minisign, ReadsTheTrustedCommentsFieldsByName) {
-  auto signature = parse_signature_file(
-      updater_test::sign(key, release, "timestamp:1\tversion:0.4.0 file:x  versionx:9 aversion:8 version: file"));
+  auto signature = parse_signature_file(updater_test::sign(
+      key, release, "timestamp:1\tversion:0.4.0 file:x  versionx:9 aversion:8 version: file"));
   ASSERT_TRUE(signature.ok());
   using Values = std::vector<std::string_view>;
   EXPECT_EQ(field_values(*signature, "version"), (Values{"0.4.0", ""}));

@@ -20,9 +20,11 @@ TEST(ReleaseFile, TheFormIsFilledWithVersionTargetAndArchitecture) {
   EXPECT_EQ(release_file_name("program-{{version}}-{{target}}-{{arch}}", "0.3.2", "linux", "x86_64"),
             "program-0.3.2-linux-x86_64");
   // Filled in one pass: a value is not read for placeholders again.
-  EXPECT_EQ(release_file_name("{{version}}{{arch}}{{other}}", "{{arch}}", "linux", "x"), "{{arch}}x{{other}}");
+  EXPECT_EQ(release_file_name("{{version}}{{arch}}{{other}}", "{{arch}}", "linux", "x"),
+            "{{arch}}x{{other}}");
   EXPECT_TRUE(is_release_file_form("program-{{version}}"));
-  for (const char* bad : {"", "a b", "a\tb", "dir/program", "a\nb"}) EXPECT_FALSE(is_release_file_form(bad)) << bad;
+  for (const char* bad : {"", "a b", "a\tb", "dir/program", "a\nb"})
+    EXPECT_FALSE(is_release_file_form(bad)) << bad;
 }
 
 // A release validly signed with the key is installed only when its trusted comment holds exactly one
@@ -64,8 +66,9 @@ TEST(ReleaseBinding, TheTrustedCommentMustNameThisVersionAndThisBuildsFileOnce) 
     release.version_text = "0.3.2";
     const std::string signature = updater_test::sign(key, path, c.comment);
     std::string encoded(sodium_base64_ENCODED_LEN(signature.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(signature.data()),
-                      signature.size(), sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(encoded.data(), encoded.size(),
+                      reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
     release.signature = encoded.c_str();
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     Status status = verify_release(*public_key, release, file, fd);
