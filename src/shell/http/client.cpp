@@ -99,6 +99,34 @@ HttpResult<detail::SlistPtr> header_list(const Headers& defaults, const Headers&
   return list;
 }
 
+}  // namespace
+
+Result<Client> Client::create(ClientSettings settings) {
+  if (auto init = global_init(); !init) return std::move(init).take_error();
+  if (!valid_headers(settings.default_headers)) return fail(kBadDefaultHeader);
+  if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
+    return fail("os tempos limite precisam ser positivos");
+  auto shared = std::make_shared<Shared>();
+  if (!settings.system_roots) {
+    auto roots = detail::RootStore::parse(root_certificates());
+    if (!roots) return std::move(roots).take_error();
+    shared->roots = std::move(*roots);
+  }
+  shared->settings = std::move(settings);
+  shared->share.reset(curl_share_init());
+  if (!shared->share) return fail("memória insuficiente");
+  CURLSH* share = shared->share.get();
+  if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_shared) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_shared) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_USERDATA, shared.get()) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)
+    return fail("a biblioteca HTTP não consegue compartilhar respostas de DNS e sessões TLS");
+  return Client(std::move(shared));
+}
+
+namespace {
+
 using TransferPtr = std::unique_ptr<Response::Transfer>;
 
 // One request to `url` on a connection of its own, up to its answer head. The total limit counts from
@@ -217,30 +245,6 @@ HttpResult<std::string> redirect_target(const Response::Transfer& answer, const 
 }
 
 }  // namespace
-
-Result<Client> Client::create(ClientSettings settings) {
-  if (auto init = global_init(); !init) return std::move(init).take_error();
-  if (!valid_headers(settings.default_headers)) return fail(kBadDefaultHeader);
-  if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
-    return fail("os tempos limite precisam ser positivos");
-  auto shared = std::make_shared<Shared>();
-  if (!settings.system_roots) {
-    auto roots = detail::RootStore::parse(root_certificates());
-    if (!roots) return std::move(roots).take_error();
-    shared->roots = std::move(*roots);
-  }
-  shared->settings = std::move(settings);
-  shared->share.reset(curl_share_init());
-  if (!shared->share) return fail("memória insuficiente");
-  CURLSH* share = shared->share.get();
-  if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_shared) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_shared) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_USERDATA, shared.get()) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)
-    return fail("a biblioteca HTTP não consegue compartilhar respostas de DNS e sessões TLS");
-  return Client(std::move(shared));
-}
 
 HttpResult<Response> Client::send(const Request& request, const RequestLimits& limits) const {
   if (!is_token(request.method) || !valid_headers(request.headers)) return Failure::bad_request;
