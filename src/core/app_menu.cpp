@@ -62,8 +62,10 @@ void register_control_close_handler(const shell::AppHandle& app) {
 
 shell::Status setup_app(const shell::AppHandle& app) {
   if (auto panels = install_panels_on_control_window(app); !panels) return panels;
-  // The update client takes its feed and key from the context's updater section.
-  auto updater = shell::updater::updater_plugin(app);
+  // The update client takes its feed and key from the context's updater section, and the name of each
+  // release file from the release tool's naming (tools/make_release.sh).
+  auto updater =
+      shell::updater::updater_plugin(app, {.release_file = "murel-desktop-{{version}}-{{target}}-{{arch}}"});
   if (!updater) return std::move(updater).take_error();
   if (auto registered = app.register_plugin(std::move(*updater)); !registered) return registered;
   if (auto menu = set_application_menu(app); !menu) return menu;

@@ -9,6 +9,11 @@ atualizar" replaces the program, which restarts and shows the new version.
     update replaces that installed program and keeps its mode, which the case sets to 0750 first.
   E2E_TAMPER=1: the release is tampered with after signing: refused, the old program untouched and
     running.
+  E2E_TAMPER=arch: the release is signed again, validly, for the file name of another architecture:
+    refused in the same way.
+  E2E_REDIRECTS=<n>: the feed and the release are each served behind n https redirects: installed.
+  E2E_PLACE=unwritable: the program's folder cannot take a new file: the download fails at once with
+    the install's text, before the release is asked for.
 
     program_update.py <observed program> <cmake> <build folder> <release tool> <secret key>
 """
@@ -72,25 +77,51 @@ def tamper_with(path):
 def case(session):
     program_src, cmake, build_dir, tool, key = sys.argv[1:6]
     place = os.environ.get("E2E_PLACE", "copy")
-    tamper = os.environ.get("E2E_TAMPER") == "1"
+    tamper = os.environ.get("E2E_TAMPER", "")
+    redirects = int(os.environ.get("E2E_REDIRECTS", "0"))
     program_path, mode = place_program(session, program_src, cmake, build_dir, place)
     folder = os.path.dirname(program_path)
     before = update_release.digest(program_path)
     releases = os.path.join(session.root, "releases")
     release = update_release.make(tool, build_dir, key, releases)
-    if tamper:
+    if tamper == "1":
         tamper_with(release)
+    elif tamper == "arch":
+        other = "aarch64" if os.uname().machine != "aarch64" else "x86_64"
+        version = update_release.VERSION
+        update_release.resign(release, key, f"version:{version} file:murel-desktop-{version}-linux-{other}")
+    if redirects:
+        update_release.behind_redirects(releases, "latest.json", redirects)
+        update_release.behind_redirects(releases, os.path.basename(release), redirects)
     # The update client trusts the system's certificate store: here, the test CA.
     session.env["SSL_CERT_FILE"] = os.path.join(webapp.certs_dir(session.env), "ca.pem")
     session.env["SSL_CERT_DIR"] = "/nonexistent"
-    with webapp.FakeWebApp(session.env, releases_dir=releases):
-        program = session.start([program_path, PROBE])
-        probe = json.loads(program.find(r'^PAGE control (.*"event":"probe".*)$', timeout=90).group(1))
-        e2e.check(probe["sawProgress"], probe)
-        if tamper:
+    with webapp.FakeWebApp(session.env, releases_dir=releases) as web:
+        if place == "unwritable":
+            with update_release.unwritable(folder):
+                program = session.start([program_path, PROBE])
+                probe = json.loads(program.find(r'^PAGE control (.*"event":"probe".*)$', timeout=90).group(1))
             e2e.check(probe["status"] == "Não foi possível preparar a atualização. Você pode continuar usando a Murel.",
                       probe)
-            e2e.check(probe["error"].startswith("A atualização foi recusada"), probe)
+            e2e.check(probe["error"] == f"Não foi possível instalar a atualização: a pasta {folder} não permite "
+                      "gravar o novo programa.", probe)
+            e2e.check(not probe["install"], probe)
+            asked = [r["path"] for r in web.requests()]
+            e2e.check("/stable/linux/x86_64/latest.json" in asked, asked)
+            e2e.check(not any(path.startswith("/releases/") for path in asked), asked)
+            tamper = "unwritable"
+        else:
+            program = session.start([program_path, PROBE])
+            probe = json.loads(program.find(r'^PAGE control (.*"event":"probe".*)$', timeout=90).group(1))
+            e2e.check(probe["sawProgress"], probe)
+        if tamper == "unwritable":
+            pass
+        elif tamper:
+            e2e.check(probe["status"] == "Não foi possível preparar a atualização. Você pode continuar usando a Murel.",
+                      probe)
+            refusal = ("A atualização foi recusada: a assinatura não é do arquivo desta versão para este sistema e "
+                       "arquitetura." if tamper == "arch" else "A atualização foi recusada")
+            e2e.check(probe["error"].startswith(refusal), probe)
             e2e.check(not probe["install"], probe)
         else:
             e2e.check(probe["status"] == f"Versão {update_release.VERSION} pronta. Reinicie quando terminar seu trabalho.", probe)
@@ -106,6 +137,10 @@ def case(session):
             e2e.check(os.path.realpath(f"/proc/{program.pid}/exe") == program_path,
                       "the restarted process does not run the program at its path")
             before = update_release.digest(program_path)
+            if redirects:
+                asked = [r["path"] for r in web.requests()]
+                for served in ["latest.json", os.path.basename(release)]:
+                    e2e.check(f"/releases/{served}.behind" in asked, asked)
         e2e.check(os.listdir(folder) == ["murel-desktop"], os.listdir(folder))
         e2e.check(update_release.digest(program_path) == before, "the program was changed before an install")
         e2e.check(program.running(), "the program stopped")

@@ -10,6 +10,9 @@ forward with "Reiniciar e atualizar" focused; pressing Return asks the workspace
     returns to "ready" with the refusal's text and "Continuar no aplicativo", the program is untouched;
     a second "Reiniciar e atualizar" asks the page again (the restart mark was cleared), and answering
     "Continuar" there installs the update.
+  E2E_ANSWER=unwritable: the program's folder cannot take a new file when "Reiniciar e atualizar" is
+    pressed: the install fails at once with its text, before the page is asked, and the workspace window
+    stays open; once the folder can take it again, the next press installs the update.
 
     program_update_in_workspace.py <observed program> <build folder> <release tool> <secret key>
 """
@@ -147,7 +150,22 @@ def case(session):
 
         workspace = window_of_size(program.pid, WORKSPACE_SIZE)
         click_update_button(program, workspace)
-        control, focused = press_install(program, ready["windowFocus"])
+        if answer == "unwritable":
+            with update_release.unwritable(folder):
+                control, focused = press_install(program, ready["windowFocus"])
+                not_writable = f"a pasta {folder} não permite gravar o novo programa."
+                program.find(r"^ANSWER control prepare_restart 400 .*" + re.escape(not_writable))
+                program.find(r"^ANSWER control cancel_restart 200 null$")
+                refused = update_state(program, lambda s: s["status"] == NOT_DONE)
+            e2e.check(refused["error"] == "Não foi possível instalar a atualização: " + not_writable
+                      and refused["continue"] and refused["install"] and refused["installEnabled"], refused)
+            e2e.check(not any("murel-desktop://close/" in line for line in program.lines), "the page was asked")
+            e2e.check(window_of_size(program.pid, WORKSPACE_SIZE) == workspace, "the workspace window went")
+            e2e.check(update_release.digest(program_path) == before, "the program was changed")
+            e2e.run(["xdotool", "windowfocus", "--sync", workspace])  # so that the control window gets it anew
+            control, focused = press_install(program, focused)
+        else:
+            control, focused = press_install(program, ready["windowFocus"])
         update_state(program, lambda s: s["status"] == "Instalando a atualização…" and not s["installEnabled"])
 
         if answer == "cancel":

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <future>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,15 @@
 #include "session/http_settings.h"
 #include "shell/http.h"
 #include "tls_server.h"
+
+namespace shell::http {
+
+// How a failure kind shows in a test's message.
+inline std::ostream& operator<<(std::ostream& out, Failure failure) {
+  return out << "failure kind " << static_cast<int>(failure);
+}
+
+}  // namespace shell::http
 
 namespace murel::testing {
 
@@ -68,7 +78,7 @@ inline std::string read_all(shell::http::Response& response) {
   std::string body;
   for (;;) {
     auto chunk = response.next_chunk();
-    if (!chunk) throw std::runtime_error(chunk.error());
+    if (!chunk) throw std::runtime_error("failure kind " + std::to_string(static_cast<int>(chunk.error())));
     if (!chunk->has_value()) return body;
     body += **chunk;
   }

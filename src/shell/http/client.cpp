@@ -3,10 +3,12 @@
 #include <mutex>
 #include <string_view>
 
+#include "http_texts.h"
 #include "proxy.h"
 #include "shared.h"
 #include "shell/http.h"
 #include "shell/roots.h"
+#include "shell/url.h"
 #include "transfer.h"
 
 namespace shell::http {
@@ -16,7 +18,7 @@ Status global_init() {
   static std::once_flag once;
   static CURLcode code = CURLE_OK;
   std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (code != CURLE_OK) return fail(curl_easy_strerror(code));
+  if (code != CURLE_OK) return fail(kLibraryNotStarted);
   return ok();
 }
 
@@ -49,10 +51,10 @@ bool is_header_value(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-Status check_headers(const Headers& headers) {
-  for (const auto& [name, value] : headers)
-    if (!is_token(name) || !is_header_value(value)) return fail("cabeçalho de pedido inválido");
-  return ok();
+bool valid_headers(const Headers& headers) {
+  return std::all_of(headers.begin(), headers.end(), [](const auto& header) {
+    return is_token(header.first) && is_header_value(header.second);
+  });
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -73,7 +75,7 @@ std::string scheme_of(std::string_view url) {
   return scheme;
 }
 
-Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own) {
+HttpResult<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own) {
   detail::SlistPtr list;
   auto add = [&list](const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
@@ -88,12 +90,12 @@ Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own
   for (const auto& header : defaults) {
     bool overridden = std::any_of(own.begin(), own.end(),
                                   [&header](const auto& h) { return same_name(h.first, header.first); });
-    if (!overridden && !add(line_of(header.first, header.second))) return fail("memória insuficiente");
+    if (!overridden && !add(line_of(header.first, header.second))) return Failure::internal;
   }
   for (const auto& [name, value] : own)
-    if (!add(line_of(name, value))) return fail("memória insuficiente");
+    if (!add(line_of(name, value))) return Failure::internal;
   // Without this libcurl may hold a larger body back for a "100 Continue" first.
-  if (!add("Expect:")) return fail("memória insuficiente");
+  if (!add("Expect:")) return Failure::internal;
   return list;
 }
 
@@ -101,8 +103,7 @@ Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own
 
 Result<Client> Client::create(ClientSettings settings) {
   if (auto init = global_init(); !init) return std::move(init).take_error();
-  if (auto headers = check_headers(settings.default_headers); !headers)
-    return std::move(headers).take_error();
+  if (!valid_headers(settings.default_headers)) return fail(kBadDefaultHeader);
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
     return fail("os tempos limite precisam ser positivos");
   auto shared = std::make_shared<Shared>();
@@ -124,42 +125,57 @@ Result<Client> Client::create(ClientSettings settings) {
   return Client(std::move(shared));
 }
 
-Result<Response> Client::send(const Request& request, const RequestLimits& limits) const {
-  const ClientSettings& settings = shared_->settings;
-  const std::string scheme = scheme_of(request.url);
-  if (scheme != "https" && (settings.https_only || scheme != "http"))
-    return fail("só endereços https são permitidos");
-  if (!is_token(request.method)) return fail("método de pedido inválido");
-  if (auto headers = check_headers(request.headers); !headers) return std::move(headers).take_error();
+namespace {
+
+using TransferPtr = std::unique_ptr<Response::Transfer>;
+
+// One request to `url` on a connection of its own, up to its answer head. The total limit counts from
+// `started`, the start of the first hop.
+HttpResult<TransferPtr> send_once(const std::shared_ptr<const Client::Shared>& shared, const Request& request,
+                                  const std::string& url, const RequestLimits& limits,
+                                  MonotonicClock::time_point started) {
+  const ClientSettings& settings = shared->settings;
+  const std::string scheme = scheme_of(url);
+  if (scheme != "https" && (settings.https_only || scheme != "http")) return Failure::not_https;
 
   // Looking up the system's proxy is part of making the connection: it takes from the same time limits.
-  const auto started = MonotonicClock::now();
-  auto proxy = shared_->proxies.choose(request.url, started + settings.connect_timeout);
-  if (!proxy) return std::move(proxy).take_error();
-  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now() - started);
-  const auto left = [spent](std::chrono::milliseconds limit) {
-    return static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, (limit - spent).count()));
+  const auto hop_started = MonotonicClock::now();
+  auto proxy = shared->proxies.choose(url, hop_started + settings.connect_timeout);
+  if (!proxy) return Failure::proxy;
+  const auto since = [](MonotonicClock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(MonotonicClock::now() - from);
   };
+  const auto connect_left =
+      std::max<long>(1, static_cast<long>((settings.connect_timeout - since(hop_started)).count()));
+  // A total limit of zero given for this request means none at all.
+  const auto total = limits.total_timeout.value_or(settings.total_timeout);
+  long total_left = 0;
+  if (total.count() != 0) {
+    total_left = static_cast<long>((total - since(started)).count());
+    if (total_left <= 0) return Failure::timed_out;
+  }
 
   auto transfer = std::make_unique<Response::Transfer>();
   Response::Transfer& t = *transfer;
-  t.shared = shared_;
-  t.follow_redirects = settings.follow_redirects;
+  t.shared = shared;
   t.request_body = request.body;
+  t.stall_limited = limits.stall_timeout.count() > 0;
+  t.total_limited = total_left != 0;
+  t.total_limit_ms = total_left;
   auto list = header_list(settings.default_headers, request.headers);
-  if (!list) return std::move(list).take_error();
+  if (!list) return list.error();
   t.header_list = std::move(list).value();
   t.easy.reset(curl_easy_init());
   t.multi.reset(curl_multi_init());
-  if (!t.easy || !t.multi) return fail("memória insuficiente");
+  if (!t.easy || !t.multi) return Failure::internal;
 
   CURL* easy = t.easy.get();
   bool set = true;
   auto opt = [&set](CURLcode code) { set = set && code == CURLE_OK; };
-  opt(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
+  opt(curl_easy_setopt(easy, CURLOPT_URL, url.c_str()));
   opt(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, settings.https_only ? "https" : "http,https"));
-  opt(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, settings.https_only ? "https" : "http,https"));
-  opt(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, settings.follow_redirects ? 1L : 0L));
+  opt(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
+  opt(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
   opt(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
   // HTTP/1.1 only: over HTTP/2 libcurl can wait for the rest of an upload that the server has already
   // answered, and may resend a request the server refused on its stream.
@@ -170,11 +186,9 @@ Result<Response> Client::send(const Request& request, const RequestLimits& limit
   opt(curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, on_request_start));
   opt(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t));
-  opt(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, left(settings.connect_timeout)));
-  // A total limit of zero given for this request means none at all.
-  const auto total = limits.total_timeout.value_or(settings.total_timeout);
-  opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, total.count() == 0 ? 0L : left(total)));
-  if (limits.stall_timeout.count() > 0) {
+  opt(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connect_left));
+  opt(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, total_left));
+  if (t.stall_limited) {
     opt(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
     opt(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count())));
   }
@@ -186,14 +200,13 @@ Result<Response> Client::send(const Request& request, const RequestLimits& limit
     opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_system_roots));
   } else {
     opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
-    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, shared_->roots.get()));
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, shared->roots.get()));
   }
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-  opt(curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.get()));
+  opt(curl_easy_setopt(easy, CURLOPT_SHARE, shared->share.get()));
   opt(curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list.get()));
-  opt(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_text));
   opt(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line));
   opt(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t));
   opt(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body_data));
@@ -208,11 +221,50 @@ Result<Response> Client::send(const Request& request, const RequestLimits& limit
     opt(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.request_body.c_str()));
   }
   if (proxy->has_value()) opt(curl_easy_setopt(easy, CURLOPT_PROXY, (*proxy)->c_str()));
-  if (!set) return fail("a biblioteca HTTP recusou uma configuração do pedido");
-  if (curl_multi_add_handle(t.multi.get(), easy) != CURLM_OK) return fail("o pedido não pôde ser iniciado");
+  if (!set) return Failure::internal;
+  if (curl_multi_add_handle(t.multi.get(), easy) != CURLM_OK) return Failure::internal;
 
-  if (auto head = t.await_head(); !head) return std::move(head).take_error();
-  return Response(std::move(transfer));
+  if (auto head = t.await_head(); !head) return head.error();
+  return transfer;
+}
+
+bool is_followed_status(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The address a redirect answer leads to, resolved against the address it answered.
+HttpResult<std::string> redirect_target(const Response::Transfer& answer, const std::string& from) {
+  const HeadFraming& head = answer.framing;
+  if (head.locations_differ || head.location->empty()) return Failure::bad_answer;
+  auto base = Url::parse(from);
+  if (!base) return Failure::bad_answer;
+  auto next = Url::parse(*head.location, &*base);
+  if (!next) return Failure::bad_answer;
+  if (next->scheme() != "https") return Failure::redirect_not_https;
+  return next->href();
+}
+
+}  // namespace
+
+HttpResult<Response> Client::send(const Request& request, const RequestLimits& limits) const {
+  if (!is_token(request.method) || !valid_headers(request.headers)) return Failure::bad_request;
+  const bool follows =
+      shared_->settings.follow_redirects && (request.method == "GET" || request.method == "HEAD");
+  const auto started = MonotonicClock::now();
+  std::vector<std::string> asked{request.url};
+  for (;;) {
+    auto answer = send_once(shared_, request, asked.back(), limits, started);
+    if (!answer) return answer.error();
+    const Response::Transfer& head = **answer;
+    if (!follows || !is_followed_status(head.status) || !head.framing.location) {
+      return Response(std::move(answer).value());
+    }
+    if (asked.size() > static_cast<size_t>(kMaxRedirects)) return Failure::too_many_redirects;
+    auto next = redirect_target(head, asked.back());
+    if (!next) return next.error();
+    if (std::find(asked.begin(), asked.end(), *next) != asked.end()) return Failure::redirect_loop;
+    asked.push_back(std::move(*next));
+  }
 }
 
 }  // namespace shell::http

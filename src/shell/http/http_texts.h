@@ -1,13 +1,12 @@
-// The HTTPS client's own failure reasons, in Portuguese: callers append them to their own texts, which
-// can reach a person.
+// The HTTPS client's own texts, in Portuguese: why a client cannot be set up, and the reasons its
+// helpers (the proxy lookup, the root store) give. A failed request reports a Failure kind instead,
+// which each caller words itself.
 #pragma once
 
 namespace shell::http {
 
-inline constexpr char kEnding[] = "o aplicativo está terminando";
-inline constexpr char kNoAnswer[] = "o servidor não respondeu";
-inline constexpr char kAmbiguousLength[] = "a resposta não diz sem ambiguidade onde o seu corpo termina";
-inline constexpr char kHandedOn[] = "a resposta foi passada adiante";
+inline constexpr char kLibraryNotStarted[] = "a biblioteca HTTP não pôde ser iniciada";
+inline constexpr char kBadDefaultHeader[] = "cabeçalho de pedido inválido";
 inline constexpr char kOutOfMemory[] = "memória insuficiente";
 inline constexpr char kRootsUnreadable[] = "os certificados raiz embutidos não podem ser lidos";
 inline constexpr char kRootUnusable[] = "um certificado raiz não pode ser usado";

@@ -6,7 +6,6 @@
 #include <stop_token>
 #include <utility>
 
-#include "http_texts.h"
 #include "shell/task_stop.h"
 
 namespace shell::http {
@@ -49,7 +48,11 @@ void HeadFraming::take_line(std::string_view line) {
   const std::string_view value =
       colon == std::string_view::npos ? std::string_view() : trim(line.substr(colon + 1));
   last_was_framing = false;
-  if (is_named(name, "transfer-encoding")) {
+  if (is_named(name, "location")) {
+    last_was_framing = true;
+    if (location && *location != value) locations_differ = true;
+    location = std::string(value);
+  } else if (is_named(name, "transfer-encoding")) {
     has_coding = true;
     last_was_framing = true;
   } else if (is_named(name, "content-length")) {
@@ -76,21 +79,72 @@ Response::Transfer::~Transfer() {
   if (multi && easy) curl_multi_remove_handle(multi.get(), easy.get());
 }
 
-std::string Response::Transfer::describe(CURLcode code) const {
-  if (error_text[0] != '\0') return error_text;
-  return curl_easy_strerror(code);
+Failure Response::Transfer::failure_of(CURLcode code) const {
+  switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return Failure::not_https;
+    case CURLE_URL_MALFORMAT:
+      return Failure::bad_request;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY:
+      return Failure::proxy;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return Failure::name_not_resolved;
+    case CURLE_COULDNT_CONNECT:
+      return Failure::connection_refused;
+    case CURLE_OPERATION_TIMEDOUT: {
+      // The stall limit is libcurl's low-speed limit, which also ends with a time-out: once the TLS
+      // handshake is done and the total limit (if any) has not run out, that is what ended it.
+      curl_off_t handshake = 0;
+      curl_off_t spent = 0;
+      curl_easy_getinfo(easy.get(), CURLINFO_APPCONNECT_TIME_T, &handshake);
+      curl_easy_getinfo(easy.get(), CURLINFO_TOTAL_TIME_T, &spent);
+      const bool total_ran_out = total_limited && spent / 1000 >= total_limit_ms;
+      return stall_limited && handshake > 0 && !total_ran_out ? Failure::stalled : Failure::timed_out;
+    }
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+      return Failure::tls;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP_RETURNED_ERROR:
+      return Failure::bad_answer;
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_WRITE_ERROR:
+    case CURLE_FAILED_INIT:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_NOT_BUILT_IN:
+      return Failure::internal;
+    default:
+      // The connection broke (nothing came, a send or receive failed, the body ended early, or the
+      // request would have gone out a second time).
+      return Failure::connection_lost;
+  }
 }
 
 template <class Ready>
-Status Response::Transfer::drive(Ready ready) {
+Result<void, Failure> Response::Transfer::drive(Ready ready) {
   // When the application ends, the task stops waiting for the network at once.
   std::stop_token stop = current_task_stop_token();
   std::stop_callback wake(stop, [this] { curl_multi_wakeup(multi.get()); });
   while (!ready() && !done) {
-    if (stop.stop_requested()) return fail(kEnding);
+    if (stop.stop_requested()) return Failure::ending;
     int running = 0;
     CURLMcode code = curl_multi_perform(multi.get(), &running);
-    if (code != CURLM_OK) return fail(curl_multi_strerror(code));
+    if (code != CURLM_OK) return Failure::internal;
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
       if (message->msg == CURLMSG_DONE) {
@@ -101,50 +155,49 @@ Status Response::Transfer::drive(Ready ready) {
     if (ready() || done) break;
     // Waits for the socket or for libcurl's own next timer, whichever comes first.
     code = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
-    if (code != CURLM_OK) return fail(curl_multi_strerror(code));
+    if (code != CURLM_OK) return Failure::internal;
   }
-  return ok();
+  return {};
 }
 
-Status Response::Transfer::await_head() {
+Result<void, Failure> Response::Transfer::await_head() {
   if (auto driven = drive([this] { return head_done; }); !driven) return driven;
-  if (head_done) return ok();
-  if (result != CURLE_OK) return fail(describe(result));
+  if (head_done) return {};
+  if (result != CURLE_OK) return failure_of(result);
   // The transfer ended without a blank line after the head; take the status it recorded.
   long code = 0;
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
-  if (code < 100) return fail(kNoAnswer);
+  if (code < 100) return Failure::connection_lost;
   status = static_cast<int>(code);
   head_done = true;
-  return ok();
+  return {};
 }
 
-Result<std::optional<std::string>> Response::Transfer::next_chunk() {
-  if (framing.ambiguous()) return fail(kAmbiguousLength);
+HttpResult<std::optional<std::string>> Response::Transfer::next_chunk() {
+  if (framing.ambiguous()) return Failure::bad_answer;
   if (!has_pending && paused) {
     // Resuming may hand the held-back data to the body callback at once.
     paused = false;
     CURLcode code = curl_easy_pause(easy.get(), CURLPAUSE_CONT);
-    if (code != CURLE_OK) return fail(describe(code));
+    if (code != CURLE_OK) return failure_of(code);
   }
   if (!has_pending) {
-    if (auto driven = drive([this] { return has_pending; }); !driven) return std::move(driven).take_error();
+    if (auto driven = drive([this] { return has_pending; }); !driven) return driven.error();
   }
   if (has_pending) {
     has_pending = false;
     return std::optional<std::string>(std::exchange(pending, {}));
   }
-  if (result != CURLE_OK) return fail(describe(result));
+  if (result != CURLE_OK) return failure_of(result);
   return std::optional<std::string>();
 }
 
 int on_request_start(void* user, char*, char*, int, int) noexcept {
   auto* transfer = static_cast<Response::Transfer*>(user);
-  // A second start without a followed redirect is libcurl repeating the request after a connection
-  // died: refused, so the request fails instead of reaching the server twice.
-  if (transfer->request_started && !transfer->redirect_followed) return CURL_PREREQFUNC_ABORT;
+  // A second start is libcurl repeating the request after a connection died: refused, so the request
+  // fails instead of reaching the server twice.
+  if (transfer->request_started) return CURL_PREREQFUNC_ABORT;
   transfer->request_started = true;
-  transfer->redirect_followed = false;
   return CURL_PREREQFUNC_OK;
 }
 
@@ -169,14 +222,6 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) noexcep
   curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &code);
   if (code < 200) return length;
   const bool ambiguous = transfer->framing.ambiguous();
-  if (transfer->follow_redirects && code >= 300 && code < 400 && !ambiguous) {
-    char* next = nullptr;
-    curl_easy_getinfo(transfer->easy.get(), CURLINFO_REDIRECT_URL, &next);
-    if (next != nullptr) {
-      transfer->redirect_followed = true;
-      return length;  // the head of the followed address comes later
-    }
-  }
   transfer->status = static_cast<int>(code);
   transfer->head_done = true;
   // The head stands; its body is never read, so no bytes of it can be taken for an answer.
@@ -218,8 +263,8 @@ std::optional<uint64_t> Response::content_length() const {
   return static_cast<uint64_t>(length);
 }
 
-Result<std::optional<std::string>> Response::next_chunk() {
-  if (!transfer_) return fail(kHandedOn);
+HttpResult<std::optional<std::string>> Response::next_chunk() {
+  if (!transfer_) return Failure::internal;
   return transfer_->next_chunk();
 }
 

@@ -4,7 +4,8 @@
 //
 // A request goes on the wire at most once: libcurl would silently send it again on a fresh connection
 // when a reused one dies before the answer, so every transfer opens a connection of its own and a second
-// start of the same request is refused (see on_request_start).
+// start of the same request is refused (see on_request_start). libcurl never follows a redirect itself:
+// the client does, with a new transfer per hop.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,9 @@
 
 namespace shell::http {
 
-// How the answer head being read says its body ends. A head that names two different lengths, or both
-// a length and a transfer coding, can be read more than one way: its body is refused.
+// How the answer head being read says its body ends, and where it redirects to. A head that names two
+// different lengths, or both a length and a transfer coding, can be read more than one way: its body is
+// refused. So is a redirect that names two different addresses.
 struct HeadFraming {
   bool in_head = false;         // the status line of the head has been read
   uint64_t content_length = 0;  // the first length given
@@ -28,6 +30,8 @@ struct HeadFraming {
   bool has_coding = false;
   bool malformed = false;
   bool last_was_framing = false;  // a folded line after a framing header cannot be trusted
+  std::optional<std::string> location;
+  bool locations_differ = false;
 
   void start_head() {
     *this = HeadFraming{};
@@ -41,19 +45,18 @@ struct Response::Transfer {
   ~Transfer();
 
   // Runs the transfer until the answer head is complete (or the transfer ends).
-  Status await_head();
-  Result<std::optional<std::string>> next_chunk();
+  Result<void, Failure> await_head();
+  HttpResult<std::optional<std::string>> next_chunk();
 
   std::shared_ptr<const Client::Shared> shared;  // outlives the handles below
   detail::MultiPtr multi;
   detail::EasyPtr easy;
   detail::SlistPtr header_list;
   std::string request_body;
-  char error_text[CURL_ERROR_SIZE] = {};
-
-  bool follow_redirects = false;
-  bool request_started = false;    // the request has been put on a connection once
-  bool redirect_followed = false;  // the next start is the followed address, not a repeat
+  bool stall_limited = false;  // a stall limit is set: a time-out after the handshake is a stall
+  bool total_limited = false;  // a total limit is set
+  long total_limit_ms = 0;
+  bool request_started = false;  // the request has been put on a connection once
   bool head_done = false;
   HeadFraming framing;  // the length headers of the head being read
   int status = 0;
@@ -65,8 +68,8 @@ struct Response::Transfer {
 
  private:
   template <class Ready>
-  Status drive(Ready ready);
-  std::string describe(CURLcode code) const;
+  Result<void, Failure> drive(Ready ready);
+  Failure failure_of(CURLcode code) const;
 };
 
 int on_request_start(void* user, char*, char*, int, int) noexcept;

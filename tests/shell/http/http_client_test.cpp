@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -14,6 +15,7 @@ namespace murel::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using shell::http::Failure;
 using shell::http::Request;
 
 TEST(HttpClient, SendsTheDefaultHeadersOnceWithTheRequestsOwn) {
@@ -42,6 +44,115 @@ TEST(HttpClient, ARedirectIsTheAnswerItself) {
   EXPECT_EQ(response->status(), 302);
   EXPECT_EQ(read_all(*response), "moved");
   EXPECT_EQ(server.requests().size(), 1u);
+}
+
+// A server whose answers depend on the path: the answer given for it, else 404.
+Handler routes(std::map<std::string, std::string> answers) {
+  return [answers = std::move(answers)](Exchange& exchange) {
+    const std::string& request = exchange.request();
+    const size_t start = request.find(' ') + 1;
+    const std::string path = request.substr(start, request.find(' ', start) - start);
+    auto answer = answers.find(path);
+    exchange.send(answer != answers.end() ? answer->second : http_answer(404, "none", "text/plain"));
+  };
+}
+
+std::string redirect(int status, std::string_view location) {
+  return "HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: " + std::string(location) +
+         "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved";
+}
+
+shell::http::ClientSettings following() {
+  auto settings = web_client_settings();
+  settings.follow_redirects = true;
+  return settings;
+}
+
+// A client that follows redirects follows only to https, five at most, never in a circle, and checks
+// each hop as the first: its certificate against the same roots, a plain port never reached.
+TEST(HttpClient, FollowsRedirectsToHttpsOnlyFiveAtMost) {
+  TcpListener plain;
+  TlsServer other(certs_dir(), answer_with(http_answer(200, "elsewhere", "text/plain")));
+  TlsServer untrusted(certs_dir(), answer_with(http_answer(200, "no", "text/plain")), ServerCert::untrusted);
+  std::map<std::string, std::string> answers = {
+      {"/end", http_answer(200, "end", "text/plain")},
+      {"/one", redirect(302, "/end")},
+      {"/two", redirect(301, "one")},  // relative to the address it answered
+      {"/see-other", redirect(303, "/end")},
+      {"/temporary", redirect(307, "/end")},
+      {"/permanent", redirect(308, "/end")},
+      {"/other-host", redirect(302, other.url("/x"))},
+      {"/to-http", redirect(302, "http://127.0.0.1:" + std::to_string(plain.port()) + "/end")},
+      {"/to-untrusted", redirect(302, untrusted.url("/x"))},
+      {"/loop-a", redirect(302, "/loop-b")},
+      {"/loop-b", redirect(302, "/loop-a")},
+      {"/self", redirect(302, "/self")},
+      {"/not-modified", "HTTP/1.1 304 Not Modified\r\nLocation: /end\r\nConnection: close\r\n\r\n"},
+      {"/no-location", "HTTP/1.1 302 Found\r\nContent-Length: 4\r\nConnection: close\r\n\r\nhere"},
+      {"/two-locations",
+       "HTTP/1.1 302 Found\r\nLocation: /end\r\nLocation: /one\r\nContent-Length: 0\r\n\r\n"},
+  };
+  for (int hop = 1; hop <= 6; ++hop)
+    answers["/hop" + std::to_string(hop)] =
+        redirect(302, hop == 6 ? "/end" : "/hop" + std::to_string(hop + 1));
+  TlsServer server(certs_dir(), routes(answers));
+  const struct {
+    const char* path;
+    std::optional<int> status;  // none: the request fails with `failure`
+    std::string body;
+    Failure failure = Failure::internal;
+  } cases[] = {
+      {"/one", 200, "end"},
+      {"/two", 200, "end"},
+      {"/see-other", 200, "end"},
+      {"/temporary", 200, "end"},
+      {"/permanent", 200, "end"},
+      {"/other-host", 200, "elsewhere"},
+      {"/hop2", 200, "end"},  // five redirects
+      {"/hop1", std::nullopt, "", Failure::too_many_redirects},
+      {"/to-http", std::nullopt, "", Failure::redirect_not_https},
+      {"/to-untrusted", std::nullopt, "", Failure::tls},
+      {"/loop-a", std::nullopt, "", Failure::redirect_loop},
+      {"/self", std::nullopt, "", Failure::redirect_loop},
+      {"/not-modified", 304, ""},
+      {"/no-location", 302, "here"},
+      {"/two-locations", std::nullopt, "", Failure::bad_answer},
+  };
+  auto client = make_client(following());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto response = client.send(Request{"GET", server.url(c.path), {}, ""});
+    if (!c.status) {
+      ASSERT_FALSE(response);
+      EXPECT_EQ(response.error(), c.failure);
+      continue;
+    }
+    ASSERT_TRUE(response) << response.error();
+    EXPECT_EQ(response->status(), *c.status);
+    EXPECT_EQ(read_all(*response), c.body);
+  }
+  EXPECT_FALSE(plain.connected()) << "the plain port was contacted";
+  EXPECT_TRUE(untrusted.requests().empty());
+}
+
+TEST(HttpClient, ARedirectedHopCarriesTheSameHeadersAndOnlyGetAndHeadFollow) {
+  TlsServer server(certs_dir(),
+                   routes({{"/start", redirect(307, "/end")}, {"/end", http_answer(200, "end")}}));
+  auto client = make_client(following());
+  auto got = client.send(Request{"GET", server.url("/start"), {{"X-Test", "1"}}, ""});
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(read_all(*got), "end");
+  ASSERT_EQ(server.requests().size(), 2u);
+  RequestHead second = parse_request(server.requests()[1]);
+  EXPECT_EQ(second.line, "GET /end HTTP/1.1");
+  EXPECT_EQ(second.values("x-test"), std::vector<std::string>{"1"});
+  EXPECT_EQ(second.values("user-agent"), std::vector<std::string>{"MurelDesktop/0.1.0 (shell; online)"});
+
+  // A POST's body is never sent a second time, to that server or another.
+  auto posted = client.send(Request{"POST", server.url("/start"), {}, "{}"});
+  ASSERT_TRUE(posted) << posted.error();
+  EXPECT_EQ(posted->status(), 307);
+  EXPECT_EQ(server.requests().size(), 3u);
 }
 
 TEST(HttpClient, ChunkedBodyArrivesWholeAndTrailersAreSkipped) {
@@ -120,7 +231,8 @@ TEST(HttpClient, RefusesEveryAddressButHttpsBeforeConnecting) {
                                  "127.0.0.1:" + port + "/", "ftp://127.0.0.1:" + port + "/",
                                  " https://127.0.0.1:" + port + "/", "ws://127.0.0.1:" + port + "/"}) {
     auto response = make_client().send(Request{"GET", url, {}, ""});
-    EXPECT_FALSE(response) << url;
+    ASSERT_FALSE(response) << url;
+    EXPECT_EQ(response.error(), Failure::not_https) << url;
   }
   EXPECT_FALSE(listener.connected());
 }
@@ -128,7 +240,8 @@ TEST(HttpClient, RefusesEveryAddressButHttpsBeforeConnecting) {
 TEST(HttpClient, RefusesAServerOfAnUntrustedCa) {
   TlsServer server(certs_dir(), answer_with(http_answer(200, "{}")), ServerCert::untrusted);
   auto response = make_client().send(Request{"GET", server.url("/"), {}, ""});
-  EXPECT_FALSE(response);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error(), Failure::tls);
   EXPECT_EQ(server.connections(), 1);
   EXPECT_TRUE(server.requests().empty());
 }
@@ -155,7 +268,9 @@ TEST(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {
            {"Bad Name", "1"},
            {"", "1"},
        }) {
-    EXPECT_FALSE(client.send(Request{"GET", server.url("/"), {header}, ""})) << header.first << header.second;
+    auto response = client.send(Request{"GET", server.url("/"), {header}, ""});
+    ASSERT_FALSE(response) << header.first << header.second;
+    EXPECT_EQ(response.error(), Failure::bad_request);
   }
   EXPECT_EQ(server.connections(), 0);
 }
@@ -166,7 +281,8 @@ TEST(HttpClient, APeerThatNeverSpeaksTlsFailsAtTheConnectTimeout) {
   settings.connect_timeout = 300ms;
   auto response = make_client(settings).send(
       Request{"GET", "https://127.0.0.1:" + std::to_string(listener.port()) + "/", {}, ""});
-  EXPECT_FALSE(response);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error(), Failure::timed_out);
   EXPECT_TRUE(listener.connected());
 }
 
@@ -177,7 +293,8 @@ TEST(HttpClient, AServerThatNeverAnswersFailsAtTheTotalTimeout) {
   auto settings = web_client_settings();
   settings.total_timeout = 3s;  // room for the handshake on a busy machine
   auto response = make_client(settings).send(Request{"GET", server.url("/"), {}, ""});
-  EXPECT_FALSE(response);
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error(), Failure::timed_out);
   auto client_closed = closed.get_future();
   ASSERT_EQ(client_closed.wait_for(30s), std::future_status::ready) << "the request never reached the server";
   EXPECT_TRUE(client_closed.get());  // the client gave up and closed the connection
@@ -198,8 +315,63 @@ TEST(HttpClient, AStalledBodyFailsAtTheTotalTimeout) {
     auto chunk = response->next_chunk();
     ASSERT_TRUE(!chunk || chunk->has_value()) << "a cut body must not look complete";
     failed = !chunk;
+    if (failed) EXPECT_EQ(chunk.error(), Failure::timed_out);
   }
   EXPECT_TRUE(failed);
+}
+
+TEST(HttpClient, ABodyThatStopsFailsAtTheStallLimitAsAStall) {
+  TlsServer server(certs_dir(), [](Exchange& exchange) {
+    exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome");
+    exchange.wait_for_close(20s);
+  });
+  auto response = make_client().send(Request{"GET", server.url("/"), {}, ""},
+                                     shell::http::RequestLimits{.total_timeout = 0ms, .stall_timeout = 1s});
+  ASSERT_TRUE(response) << response.error();
+  auto chunk = response->next_chunk();
+  ASSERT_TRUE(chunk && chunk->has_value());
+  chunk = response->next_chunk();
+  ASSERT_FALSE(chunk);
+  EXPECT_EQ(chunk.error(), Failure::stalled);
+}
+
+// What a caller learns of a request that failed: the kind, for it to word.
+TEST(HttpClient, NamesTheKindOfEachFailure) {
+  uint16_t closed_port = 0;
+  {
+    TcpListener gone;
+    closed_port = gone.port();
+  }
+  TlsServer ambiguous(certs_dir(),
+                      answer_with("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 2\r\n\r\nabc"));
+  TlsServer cut(certs_dir(),
+                answer_with("HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nabc"));
+  TlsServer silent_close(certs_dir(), [](Exchange& exchange) { exchange.close_connection(); });
+  const struct {
+    const char* name;
+    std::string url;
+    Failure failure;
+  } cases[] = {
+      {"a name that does not exist", "https://murel-test.invalid/", Failure::name_not_resolved},
+      {"a port nobody listens on", "https://127.0.0.1:" + std::to_string(closed_port) + "/",
+       Failure::connection_refused},
+      {"a head of two lengths", ambiguous.url("/"), Failure::bad_answer},
+      {"a body cut short", cut.url("/"), Failure::connection_lost},
+      {"a connection closed without an answer", silent_close.url("/"), Failure::connection_lost},
+  };
+  auto client = make_client();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto response = client.send(Request{"GET", c.url, {}, ""});
+    if (response) {
+      auto body = response->next_chunk();
+      while (body && body->has_value()) body = response->next_chunk();
+      ASSERT_FALSE(body);
+      EXPECT_EQ(body.error(), c.failure);
+    } else {
+      EXPECT_EQ(response.error(), c.failure);
+    }
+  }
 }
 
 TEST(HttpClient, AReaderThatStopsLeavesTheRestUnread) {

@@ -70,7 +70,7 @@ Result<std::shared_ptr<DownloadedFile>> download_to(const http::Client& client, 
   http::RequestLimits no_total_limit{.total_timeout = std::chrono::milliseconds(0),
                                      .stall_timeout = limits.stall};
   auto response = client.send(request, no_total_limit);
-  if (!response) return failed(response.error());
+  if (!response) return failed(request_failure(response.error()));
   if (response->status() < 200 || response->status() > 299) {
     return failed(server_answered(response->status()));
   }
@@ -83,7 +83,7 @@ Result<std::shared_ptr<DownloadedFile>> download_to(const http::Client& client, 
   while (true) {
     if (cancelled) return failed(kDownloadCancelled);
     auto chunk = response->next_chunk();
-    if (!chunk) return failed(chunk.error());
+    if (!chunk) return failed(request_failure(chunk.error()));
     if (!*chunk) break;
     if ((*file)->size() + (*chunk)->size() > limits.max_bytes) return failed(kFileTooLarge);
     if (!writer.write(**chunk)) return failed(kCacheFull);

@@ -1,5 +1,7 @@
 #include "updater/feed.h"
 
+#include <algorithm>
+
 #include "shell/json.h"
 #include "updater/texts.h"
 
@@ -7,12 +9,6 @@ namespace shell::updater {
 namespace {
 
 Error malformed(std::string_view why) { return fail(feed_invalid(why)); }
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
 
 // Only https addresses, written without blanks or control characters.
 bool is_https_url(std::string_view url) {
@@ -24,11 +20,30 @@ bool is_https_url(std::string_view url) {
 
 }  // namespace
 
+std::string fill_placeholders(std::string_view text,
+                              std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::string out;
+  while (!text.empty()) {
+    const size_t open = text.find("{{");
+    out += text.substr(0, open);
+    if (open == std::string_view::npos) break;
+    text.remove_prefix(open);
+    const auto* value = std::find_if(values.begin(), values.end(), [text](const auto& entry) {
+      return text.substr(2).starts_with(entry.first) && text.substr(2 + entry.first.size()).starts_with("}}");
+    });
+    if (value == values.end()) {
+      out += "{{";
+      text.remove_prefix(2);
+      continue;
+    }
+    out += value->second;
+    text.remove_prefix(value->first.size() + 4);
+  }
+  return out;
+}
+
 std::string feed_url(std::string_view endpoint, std::string_view target, std::string_view arch) {
-  std::string url(endpoint);
-  replace_all(url, "{{target}}", target);
-  replace_all(url, "{{arch}}", arch);
-  return url;
+  return fill_placeholders(endpoint, {{"target", target}, {"arch", arch}});
 }
 
 std::string_view build_arch() {

@@ -6,9 +6,11 @@
 // version, url and signature are required; notes and pub_date are optional texts.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "shell/context.h"
 #include "shell/result.h"
@@ -26,6 +28,14 @@ struct Release {
   std::string notes;
   std::string pub_date;
 };
+
+// The target operating system, as the feed and the release names call it.
+inline constexpr std::string_view kTarget = "linux";
+
+// `text` with each "{{name}}" of `values` replaced by its value, in one pass: a value is never read for
+// placeholders again.
+std::string fill_placeholders(std::string_view text,
+                              std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
 // The feed address with "{{target}}" and "{{arch}}" filled in.
 std::string feed_url(std::string_view endpoint, std::string_view target, std::string_view arch);

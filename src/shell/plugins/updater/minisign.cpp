@@ -187,19 +187,20 @@ Status verify_file(const PublicKey& key, const Signature& signature, int fd) {
   return check_message(key, signature, hash.data(), hash.size());
 }
 
-bool names_version(const Signature& signature, std::string_view version) {
+std::vector<std::string_view> field_values(const Signature& signature, std::string_view name) {
+  std::vector<std::string_view> values;
   std::string_view rest = signature.trusted_comment;
-  const std::string wanted = "version:" + std::string(version);
   while (!rest.empty()) {
     size_t start = rest.find_first_not_of(" \t");
     if (start == std::string_view::npos) break;
     rest.remove_prefix(start);
-    size_t end = rest.find_first_of(" \t");
-    if (rest.substr(0, end) == wanted) return true;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end);
+    const std::string_view field = rest.substr(0, rest.find_first_of(" \t"));
+    if (field.size() > name.size() && field.starts_with(name) && field[name.size()] == ':') {
+      values.push_back(field.substr(name.size() + 1));
+    }
+    rest.remove_prefix(field.size());
   }
-  return false;
+  return values;
 }
 
 }  // namespace shell::updater

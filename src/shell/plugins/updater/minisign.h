@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/result.h"
 
@@ -42,8 +43,8 @@ Status verify_bytes(const PublicKey& key, const Signature& signature, std::strin
 // The same over a file, read in pieces (a legacy signature needs the whole file and maps it).
 Status verify_file(const PublicKey& key, const Signature& signature, int fd);
 
-// Whether the trusted comment names this version as one of its fields ("version:<text>"); fields are
+// The values of the trusted comment's fields named `name` ("<name>:<value>"), in order; fields are
 // separated by blanks or tabs.
-bool names_version(const Signature& signature, std::string_view version);
+std::vector<std::string_view> field_values(const Signature& signature, std::string_view name);
 
 }  // namespace shell::updater

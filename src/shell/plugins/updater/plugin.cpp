@@ -10,6 +10,7 @@
 #include "updater/download.h"
 #include "updater/feed.h"
 #include "updater/install.h"
+#include "updater/release.h"
 #include "updater/settings.h"
 #include "updater/texts.h"
 
@@ -38,34 +39,34 @@ struct Shared {
   http::Client client;
 };
 
-Error not_verified(std::string_view why) { return fail(release_refused(why)); }
+// The release checked over the open file: signed with the key, for its version and this build's file.
+Status verify(const UpdaterSettings& settings, const Release& release, int fd) {
+  const std::string file =
+      release_file_name(settings.release_file, release.version_text, kTarget, build_arch());
+  return verify_release(settings.key, release, file, fd);
+}
 
-// The release's signature checked over the file, and its trusted comment naming the release's version.
-Status verify_release(const PublicKey& key, const Release& release, int fd) {
-  auto signature = parse_signature_base64(release.signature);
-  if (!signature) return not_verified(signature.error());
-  if (auto checked = verify_file(key, *signature, fd); !checked) return not_verified(checked.error());
-  if (!names_version(*signature, release.version_text)) {
-    return not_verified(kOtherVersion);
-  }
-  return ok();
+// Whether the program's folder takes a new program now.
+Status install_place(const std::string& executable) {
+  if (executable.empty()) return fail(kProgramUnknown);
+  return can_install_over(executable);
 }
 
 Error unknown_update() { return fail(kUnknownUpdate); }
 
 Result<std::string> fetch_feed(const Shared& shared, std::chrono::milliseconds timeout) {
   http::Request request;
-  request.url = feed_url(shared.settings.endpoint, "linux", build_arch());
+  request.url = feed_url(shared.settings.endpoint, kTarget, build_arch());
   const auto failed = [](std::string_view why) { return fail(fetch_failed(why)); };
   auto response = shared.client.send(request, http::RequestLimits{.total_timeout = timeout});
-  if (!response) return failed(response.error());
+  if (!response) return failed(request_failure(response.error()));
   if (response->status() < 200 || response->status() > 299) {
     return failed(server_answered(response->status()));
   }
   std::string body;
   while (true) {
     auto chunk = response->next_chunk();
-    if (!chunk) return failed(chunk.error());
+    if (!chunk) return failed(request_failure(chunk.error()));
     if (!*chunk) break;
     if (body.size() + (*chunk)->size() > kFeedSizeLimit) return failed(kFeedTooLarge);
     body += **chunk;
@@ -106,6 +107,8 @@ Result<uint32_t> download_update(const Shared& shared, const AppHandle& app, uin
                                  const Channel& channel) {
   auto update = app.resource<Update>(rid);
   if (!update) return unknown_update();
+  // A program that cannot be replaced is not worth the download.
+  if (auto place = install_place(shared.settings.executable); !place) return std::move(place).take_error();
   if (update->downloading.exchange(true)) return fail(kDownloadRunning);
   Release release = update->release;
   auto cancelled = update->cancelled;
@@ -132,7 +135,7 @@ Result<uint32_t> download_update(const Shared& shared, const AppHandle& app, uin
   auto file = download_to(shared.client, release.url, shared.settings.cache_dir, DownloadLimits{}, events,
                           *cancelled);
   if (!file) return std::move(file).take_error();
-  if (auto verified = verify_release(shared.settings.key, release, (*file)->fd()); !verified) {
+  if (auto verified = verify(shared.settings, release, (*file)->fd()); !verified) {
     return std::move(verified).take_error();
   }
   auto downloaded = std::make_shared<Downloaded>();
@@ -153,9 +156,7 @@ Status install_download(const Shared& shared, const AppHandle& app, uint32_t upd
   if (target.empty()) return fail(kProgramUnknown);
   // The copy beside the program is checked again: what is put in place is what was verified.
   InstallHooks hooks;
-  hooks.check = [&shared, &downloaded](int fd) {
-    return verify_release(shared.settings.key, downloaded->release, fd);
-  };
+  hooks.check = [&shared, &downloaded](int fd) { return verify(shared.settings, downloaded->release, fd); };
   return install_over(downloaded->file->fd(), target, hooks);
 }
 
@@ -216,7 +217,7 @@ std::function<void(Invocation&)> bound(const std::shared_ptr<Shared>& shared, Co
 
 }  // namespace
 
-Result<UpdaterSettings> settings_from_context(const AppHandle& app) {
+Result<UpdaterSettings> settings_from_context(const AppHandle& app, const UpdaterOptions& options) {
   const auto& plugins = app.context().config.plugins;
   auto section = plugins.find("updater");
   if (section == plugins.end() || !section->second.is_object()) {
@@ -232,6 +233,7 @@ Result<UpdaterSettings> settings_from_context(const AppHandle& app) {
   if (pubkey == config.end() || !pubkey->is_string()) return fail(kBadKey);
   auto key = parse_public_key_base64(pubkey->get<std::string>());
   if (!key) return std::move(key).take_error();
+  if (!is_release_file_form(options.release_file)) return fail(kReleaseFileInvalid);
   const PackageInfo& package = app.package_info();
   UpdaterSettings settings;
   settings.endpoint = endpoints->front().get<std::string>();
@@ -241,6 +243,7 @@ Result<UpdaterSettings> settings_from_context(const AppHandle& app) {
       std::string(g_get_user_cache_dir()) + "/" + app.context().config.identifier + "/updates";
   settings.executable = core_of(app)->executable();
   settings.user_agent = package.package_name + "/" + package.version.to_string();
+  settings.release_file = options.release_file;
   return settings;
 }
 
@@ -261,10 +264,15 @@ Result<Plugin> updater_plugin(UpdaterSettings settings) {
                  {"download_and_install", bound(shared, download_and_install)}}};
 }
 
-Result<Plugin> updater_plugin(const AppHandle& app) {
-  auto settings = settings_from_context(app);
+Result<Plugin> updater_plugin(const AppHandle& app, const UpdaterOptions& options) {
+  auto settings = settings_from_context(app, options);
   if (!settings) return std::move(settings).take_error();
+  // What an interrupted install of an earlier run left beside the program goes, off the main thread.
+  if (!settings->executable.empty())
+    app.spawn([executable = settings->executable] { sweep_staged(executable); });
   return updater_plugin(std::move(*settings));
 }
+
+Status check_install_place(const AppHandle& app) { return install_place(core_of(app)->executable()); }
 
 }  // namespace shell::updater

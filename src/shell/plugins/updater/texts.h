@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/http.h"
+
 namespace shell::updater {
 
 // Headlines, each followed by its reason.
@@ -24,6 +26,44 @@ inline std::string release_refused(std::string_view why) {
 // The feed's reasons are short notes in parentheses.
 inline std::string feed_invalid(std::string_view why) {
   return "O servidor de atualizações enviou uma resposta inválida (" + std::string(why) + ").";
+}
+
+// Why a request of the feed or the download failed, as the HTTPS client names it.
+inline std::string_view request_failure(http::Failure failure) {
+  using http::Failure;
+  switch (failure) {
+    case Failure::not_https:
+      return "o endereço não usa https.";
+    case Failure::bad_request:
+      return "o pedido não pôde ser formado.";
+    case Failure::proxy:
+      return "não foi possível usar o proxy do sistema.";
+    case Failure::name_not_resolved:
+      return "o nome do servidor não foi encontrado; confira sua conexão com a internet.";
+    case Failure::connection_refused:
+      return "não foi possível conectar ao servidor.";
+    case Failure::tls:
+      return "a conexão segura com o servidor falhou.";
+    case Failure::timed_out:
+      return "o servidor demorou demais para responder.";
+    case Failure::stalled:
+      return "o servidor parou de enviar dados.";
+    case Failure::connection_lost:
+      return "a conexão com o servidor foi interrompida.";
+    case Failure::bad_answer:
+      return "o servidor enviou uma resposta ilegível.";
+    case Failure::redirect_not_https:
+      return "o servidor redirecionou para um endereço que não usa https.";
+    case Failure::too_many_redirects:
+      return "o servidor redirecionou vezes demais.";
+    case Failure::redirect_loop:
+      return "o servidor redirecionou de volta a um endereço já visitado.";
+    case Failure::ending:
+      return "o aplicativo está terminando.";
+    case Failure::internal:
+      break;
+  }
+  return "a biblioteca HTTP não conseguiu fazer o pedido.";
 }
 
 // Reasons of the feed and the download.
@@ -57,7 +97,11 @@ inline constexpr char kCryptoUnavailable[] = "A biblioteca de criptografia não 
 inline constexpr char kOtherKey[] = "A atualização foi assinada por outra chave.";
 inline constexpr char kTrustedCommentMismatch[] = "O comentário confiável da assinatura não confere.";
 inline constexpr char kDownloadUnreadable[] = "Não foi possível ler a atualização baixada.";
-inline constexpr char kOtherVersion[] = "a assinatura pertence a outra versão.";  // a reason
+// Reasons: the trusted comment must hold exactly one "version:" and one "file:" field, naming this
+// release's version and the file this build expects for it.
+inline constexpr char kOtherVersion[] = "a assinatura pertence a outra versão.";
+inline constexpr char kOtherFile[] =
+    "a assinatura não é do arquivo desta versão para este sistema e arquitetura.";
 
 // Reasons of the installation.
 inline std::string program_not_found_at(std::string_view path) {
@@ -84,5 +128,6 @@ inline constexpr char kProgramUnknown[] = "Não foi possível encontrar o progra
 // The update client's configuration, checked at start.
 inline constexpr char kConfigMissing[] = "A configuração de atualizações está ausente.";
 inline constexpr char kEndpointNotHttps[] = "O endereço de atualizações precisa usar https.";
+inline constexpr char kReleaseFileInvalid[] = "O nome dos arquivos de atualização configurado é inválido.";
 
 }  // namespace shell::updater

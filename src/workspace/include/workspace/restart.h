@@ -1,5 +1,6 @@
-// The preparation of a restart for an update: marks the update as in progress, then lets the close
-// guard make sure the workspace page agrees and its window is gone.
+// The preparation of a restart for an update: marks the update as in progress, checks that the program's
+// folder can take the new program (the install's own check), then lets the close guard make sure the
+// workspace page agrees and its window is gone. A failed check leaves the window open.
 #pragma once
 
 #include "shell/app.h"

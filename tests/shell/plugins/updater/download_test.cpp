@@ -18,12 +18,14 @@ using murel::testing::Exchange;
 using murel::testing::ServerCert;
 using murel::testing::TlsServer;
 
-// The client the update client uses: the system's store, which here is the test CA.
+// The client the update client uses: the system's store, which here is the test CA, and redirects
+// followed to https.
 http::Client system_store_client() {
   setenv("SSL_CERT_FILE", (std::string(MUREL_TEST_CERTS_DIR) + "/ca.pem").c_str(), 1);
   setenv("SSL_CERT_DIR", "/nonexistent", 1);
   http::ClientSettings settings;
   settings.system_roots = true;
+  settings.follow_redirects = true;
   auto client = http::Client::create(settings);
   if (!client) throw std::runtime_error(client.error());
   return std::move(*client);
@@ -142,6 +144,53 @@ TEST_F(Download, FailuresLeaveNothingBehind) {
       EXPECT_TRUE(file.error().starts_with("Não foi possível baixar a atualização")) << file.error();
     EXPECT_EQ(left_in_cache(), 0u) << c.name;
   }
+}
+
+// Release hosting redirects to mirrors and storage hosts: followed to https only, never in a circle,
+// each failure said in Portuguese and nothing left behind.
+TEST_F(Download, FollowsRedirectsToHttpsOnly) {
+  const std::string body(50000, 'r');
+  murel::testing::TcpListener plain;
+  const auto moved = [](std::string_view location) {
+    return "HTTP/1.1 302 Found\r\nLocation: " + std::string(location) + "\r\nContent-Length: 0\r\n\r\n";
+  };
+  TlsServer server(MUREL_TEST_CERTS_DIR, [&](Exchange& e) {
+    const std::string& request = e.request();
+    const std::string path = request.substr(4, request.find(' ', 4) - 4);
+    std::string answer = moved("/loop");
+    if (path == "/mirror/program")
+      answer = murel::testing::http_answer(200, body, "application/octet-stream");
+    if (path == "/one") answer = moved("/mirror/program");
+    if (path == "/two") answer = moved("/one");
+    if (path == "/plain")
+      answer = moved("http://127.0.0.1:" + std::to_string(plain.port()) + "/mirror/program");
+    if (path == "/loop") answer = moved("/loop-back");
+    e.send(answer);
+  });
+  for (const char* path : {"/one", "/two"}) {
+    Seen seen;
+    auto file = download_to(client, server.url(path), cache, {}, seen.handlers(), cancelled);
+    ASSERT_TRUE(file.ok()) << path << ": " << file.error();
+    EXPECT_EQ(read_all((*file)->fd()), body);
+  }
+  const struct {
+    const char* path;
+    const char* error;
+  } refused[] = {
+      {"/plain",
+       "Não foi possível baixar a atualização: o servidor redirecionou para um endereço que não usa https."},
+      {"/loop",
+       "Não foi possível baixar a atualização: o servidor redirecionou de volta a um endereço já visitado."},
+  };
+  for (const auto& c : refused) {
+    Seen seen;
+    auto file = download_to(client, server.url(c.path), cache, {}, seen.handlers(), cancelled);
+    ASSERT_FALSE(file.ok()) << c.path;
+    EXPECT_EQ(file.error(), c.error);
+    EXPECT_TRUE(seen.events.empty());
+  }
+  EXPECT_FALSE(plain.connected()) << "the plain port was contacted";
+  EXPECT_EQ(left_in_cache(), 0u);
 }
 
 TEST_F(Download, OnlyHttps) {

@@ -132,17 +132,15 @@ TEST_F(Minisign, RefusesAKeyWithTheSameIdButOtherBytes) {
   EXPECT_FALSE(verify_bytes(forged, *signature, release_bytes).ok());
 }
 
-TEST_F(Minisign, TheTrustedCommentMustNameTheVersion) {
-  auto signature =
-      parse_signature_file(updater_test::sign(key, release, "timestamp:1\tversion:0.4.0 file:x"));
+TEST_F(Minisign, ReadsTheTrustedCommentsFieldsByName) {
+  auto signature = parse_signature_file(updater_test::sign(
+      key, release, "timestamp:1\tversion:0.4.0 file:x  versionx:9 aversion:8 version: file"));
   ASSERT_TRUE(signature.ok());
-  EXPECT_TRUE(names_version(*signature, "0.4.0"));
-  for (const char* other : {"0.3.1", "0.4", "0.4.0-rc.1", "0.4.00", "", "version:0.4.0"}) {
-    EXPECT_FALSE(names_version(*signature, other)) << other;
-  }
-  auto bare = parse_signature_file(updater_test::sign(key, release, "versionx:0.4.0 aversion:0.4.0"));
-  ASSERT_TRUE(bare.ok());
-  EXPECT_FALSE(names_version(*bare, "0.4.0"));
+  using Values = std::vector<std::string_view>;
+  EXPECT_EQ(field_values(*signature, "version"), (Values{"0.4.0", ""}));
+  EXPECT_EQ(field_values(*signature, "file"), (Values{"x"}));
+  EXPECT_EQ(field_values(*signature, "timestamp"), (Values{"1"}));
+  EXPECT_TRUE(field_values(*signature, "hashed").empty());
 }
 
 TEST_F(Minisign, ReadsKeysAndSignaturesInTheirBase64Form) {

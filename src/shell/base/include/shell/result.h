@@ -1,7 +1,10 @@
-// One result type for every fallible step: a value or one error text.
+// One result type for every fallible step: a value or one error text. A library whose callers must tell
+// kinds of failure apart (the HTTPS client) gives its own error type as E instead of a text.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -13,12 +16,11 @@ struct Error {
 
 inline Error fail(std::string message) { return Error{std::move(message)}; }
 
-template <class T>
+template <class T, class E = Error>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  Result(Error error)
-      : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
+  Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -31,11 +33,18 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const std::string& error() const { return std::get<1>(v_).message; }
-  Error take_error() && { return std::get<1>(std::move(v_)); }
+  // The error text; with an error type of its own, that error.
+  const auto& error() const {
+    if constexpr (std::is_same_v<E, Error>) {
+      return std::get<1>(v_).message;
+    } else {
+      return std::get<1>(v_);
+    }
+  }
+  E take_error() && { return std::get<1>(std::move(v_)); }
 
  private:
-  std::variant<T, Error> v_;
+  std::variant<T, E> v_;
 };
 
 template <>
@@ -53,6 +62,21 @@ class [[nodiscard]] Result<void> {
  private:
   std::string error_;
   bool failed_ = false;
+};
+
+template <class E>
+class [[nodiscard]] Result<void, E> {
+ public:
+  Result() = default;
+  Result(E error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+
+  bool ok() const { return !error_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  const E& error() const { return *error_; }
+  E take_error() && { return std::move(*error_); }
+
+ private:
+  std::optional<E> error_;
 };
 
 using Status = Result<void>;
