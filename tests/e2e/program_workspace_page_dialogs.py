@@ -1,11 +1,13 @@
 """The page dialogs the program gives no panel, on the real program against the fake web application:
 the workspace page's prompt() answers null at once and shows nothing; a page with a beforeunload handler
-(after a real click, so that the engine would ask) is left without a question, both by a navigation and
-by the close guard's "allow", which removes the window."""
+(after a real click, so that the engine would ask) is left without the engine's question, both by a
+navigation and on the close guard's "allow" (the page script counts the handler as unsaved work, so the
+native confirm panel asks first, and "Continuar" allows), which removes the window."""
 import re
 import sys
 
 import e2e
+import program_workspace_close
 import webapp
 import workspace
 
@@ -45,6 +47,7 @@ def case(session):
         web.wait_for_request(lambda r: r["number"] >= served and r["path"] == "/page-event"
                              and r["query"] == "name=leave-guard&value=on")
         e2e.wm_delete(window)
+        e2e.press(program_workspace_close.confirm_panel(program), "Tab", "space")
         program.expect(CLOSE_ALLOW)
         program.expect(r"^DESTROYED workspace$", timeout=10)
         e2e.check(program.running(), "the program ended")

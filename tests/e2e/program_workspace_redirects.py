@@ -5,8 +5,10 @@ page that answers: a hop the engine offers is refused by the policy and the page
 ends itself brings the blank page back. Either way the control page shows the external-links notice,
 and then Control+Q asks the page and ends the program with status 0 (the window's close, in one row).
 """
+import json
 import re
 import sys
+import time
 from urllib.parse import quote
 
 import e2e
@@ -14,7 +16,7 @@ import keyring
 import webapp
 import workspace
 
-CLOSE_ALLOW = r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/allow$"
+CLOSE_ANSWER = r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/(\w+)$"
 BLANK = "shell://localhost/blank.html"
 
 
@@ -27,6 +29,29 @@ def start(session, web):
     web.wait_for_request(lambda r: r["number"] >= served and r["path"] == "/page-event"
                          and r["query"] == "name=load&value=desktop")
     return program
+
+
+def noticed(program, since):
+    """Waits for the external-links notice in the control page, also when it came before a line that
+    an earlier expect took."""
+    for line in program.lines[since:]:
+        match = re.match(r"^PAGE control (\{.*\})$", line)
+        if match and workspace.EXTERNAL_LINKS in json.loads(match.group(1)).get("text", ""):
+            return
+    workspace.control_text(program, workspace.EXTERNAL_LINKS)
+
+
+def until_allowed(program, ask):
+    """Asks the page to close until it allows. The observed build's own reports from a page that has
+    just loaded are write requests, during which the page rightly answers "busy"."""
+    for _ in range(10):
+        ask()
+        answer = program.expect(CLOSE_ANSWER).group(1)
+        if answer == "allow":
+            return
+        e2e.check(answer == "busy", f"the page answered {answer}")
+        time.sleep(0.5)
+    e2e.fail("the page stayed busy")
 
 
 def case(session):
@@ -45,6 +70,7 @@ def case(session):
             print(f"row {number}: {path}{target}", flush=True)
             program = start(session, web)
             window = e2e.find_window(program.pid, "Murel")
+            served = len(program.lines)
             web.act(go=web.url(path + quote(target, safe="")))
             if offered:
                 hop = target if "://" in target else web.url(target)
@@ -53,19 +79,17 @@ def case(session):
                 program.expect(r"^LOAD workspace failed ")
                 program.expect(r"^NAVIGATION workspace 1 " + re.escape(BLANK) + "$")
                 program.expect(r"^LOAD workspace finished " + re.escape(BLANK) + "$")
-            workspace.control_text(program, workspace.EXTERNAL_LINKS)
+            noticed(program, served)
             e2e.check(not any(line.startswith("NAVIGATION workspace 1 file:") for line in program.lines),
                       "a file: address was let through")
 
             if number == 0:
                 # The window's own close: the page answers, the window goes, the program stays.
-                e2e.wm_delete(window)
-                program.expect(CLOSE_ALLOW)
+                until_allowed(program, lambda: e2e.wm_delete(window))
                 program.expect(r"^DESTROYED workspace$")
-                window = e2e.find_window(program.pid, "Murel")
-            e2e.press(window, "ctrl+q")
-            if number != 0:
-                program.expect(CLOSE_ALLOW)
+                e2e.press(e2e.find_window(program.pid, "Murel"), "ctrl+q")
+            else:
+                until_allowed(program, lambda: e2e.press(window, "ctrl+q"))
             e2e.check(program.wait() == 0, "exit status")
 
 
