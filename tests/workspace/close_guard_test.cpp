@@ -197,7 +197,8 @@ TEST(CloseGuard, EachOutcomeHasItsMessageAndLeavesTheSlotEmpty) {
     SCOPED_TRACE(row.name);
     auto core = test::start_with_workspace();
     test::ManualClock clock;
-    auto status = guard_on_worker(core, [&] { row.page(core, clock); }, clock);
+    auto status = guard_on_worker(
+        core, [&] { row.page(core, clock); }, clock);
     if (row.message) {
       ASSERT_FALSE(status.ok());
       EXPECT_EQ(status.error(), row.message);

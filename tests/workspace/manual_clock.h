@@ -34,7 +34,8 @@ class ManualClock final : public AnswerClock {
     {
       std::lock_guard lock(mutex_);
       now_ += by;
-      auto reached = std::partition(waits_.begin(), waits_.end(), [&](const Wait& w) { return w.deadline > now_; });
+      auto reached =
+          std::partition(waits_.begin(), waits_.end(), [&](const Wait& w) { return w.deadline > now_; });
       for (auto it = reached; it != waits_.end(); ++it) due.push_back(it->wake);
       waits_.erase(reached, waits_.end());
     }

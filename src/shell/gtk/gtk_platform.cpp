@@ -181,10 +181,9 @@ class GtkPlatform final : public Platform {
     g_variant_builder_init(&platform_data, G_VARIANT_TYPE_VARDICT);
     if (auto add = G_APPLICATION_GET_CLASS(app)->add_platform_data) add(app, &platform_data);
     const char* name = g_application_get_application_id(app);
-    glib::GVariantPtr reply(g_dbus_connection_call_sync(bus, name, path, "org.freedesktop.Application",
-                                                        "Activate", g_variant_new("(a{sv})", &platform_data),
-                                                        G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NONE, -1,
-                                                        nullptr, nullptr));
+    glib::GVariantPtr reply(g_dbus_connection_call_sync(
+        bus, name, path, "org.freedesktop.Application", "Activate", g_variant_new("(a{sv})", &platform_data),
+        G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     if (!reply) return fail(running_instance_silent_text(name));
     return ok();
   }

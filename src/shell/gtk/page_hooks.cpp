@@ -19,7 +19,7 @@ struct HookTarget {
   std::string label;
   std::shared_ptr<Host> host;
   bool reports_loads = true;
-  std::string first_page;  // where a view whose page was lost goes back to
+  std::string first_page;    // where a view whose page was lost goes back to
   bool load_failed = false;  // the load under way has failed
   bool page_lost = false;    // ... after it had replaced the page
   bool returning = false;    // on the way back: a page lost again stays lost, no loop
@@ -134,8 +134,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer d
 //   view keeps no page at all and runs no script.
 // Every failure is reported as such, and the engine's error page is never shown (its texts are not the
 // shell's). A view left without its page goes back to its first page.
-gboolean on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent load_event, gchar* failing_uri, GError* error,
-                        gpointer data) {
+gboolean on_load_failed(WebKitWebView* /*view*/, WebKitLoadEvent load_event, gchar* failing_uri,
+                        GError* error, gpointer data) {
   auto* target = static_cast<HookTarget*>(data);
   const bool decided = g_error_matches(error, WEBKIT_POLICY_ERROR,
                                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
@@ -196,8 +196,9 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 GtkWidget* open_plain_window(WebKitWebView* opener, const HookTarget& target) {
   GtkWidget* view = webkit_web_view_new_with_related_view(opener);
   if (!view) return nullptr;
-  connect_target(WEBKIT_WEB_VIEW(view), std::make_unique<HookTarget>(HookTarget{
-                                             .label = target.label, .host = target.host, .reports_loads = false}));
+  connect_target(WEBKIT_WEB_VIEW(view),
+                 std::make_unique<HookTarget>(
+                     HookTarget{.label = target.label, .host = target.host, .reports_loads = false}));
   connect_dialog_panels(WEBKIT_WEB_VIEW(view), target.host);
   g_signal_connect(view, "create", G_CALLBACK(&on_create), g_object_get_data(G_OBJECT(view), kTargetKey));
   g_signal_connect(view, "ready-to-show", G_CALLBACK(&on_plain_ready), nullptr);
@@ -224,8 +225,9 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 
 void connect_page_hooks(WebKitWebView* view, const std::string& label, const std::string& first_page,
                         std::shared_ptr<Host> host) {
-  connect_target(view, std::make_unique<HookTarget>(HookTarget{
-                           .label = label, .host = std::move(host), .reports_loads = true, .first_page = first_page}));
+  connect_target(
+      view, std::make_unique<HookTarget>(HookTarget{
+                .label = label, .host = std::move(host), .reports_loads = true, .first_page = first_page}));
   g_signal_connect(view, "create", G_CALLBACK(&on_create), target_of(view));
 }
 

@@ -20,7 +20,8 @@ static void on_call(GDBusConnection* bus, const char* sender, const char* path, 
   if (strcmp(method, "DescribeAll") == 0) {
     g_dbus_method_invocation_return_value(invocation, g_variant_new_parsed("(@a{s(bgav)} {},)"));
   } else {
-    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod", method);
+    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
+                                               method);
   }
 }
 

@@ -23,7 +23,8 @@ class AnswerClock {
   // Waits until the answer arrives, the channel closes or this clock reaches `deadline`, with the
   // channel's own rules (an answer that has arrived is taken even when the deadline has passed too).
   virtual shell::RecvStatus wait_until(shell::OneshotReceiver<std::string>& answer,
-                                       shell::MonotonicClock::time_point deadline, std::string& out) const = 0;
+                                       shell::MonotonicClock::time_point deadline,
+                                       std::string& out) const = 0;
 };
 
 const AnswerClock& monotonic_answer_clock();
