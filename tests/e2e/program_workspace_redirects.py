@@ -2,7 +2,7 @@
 application, which answers "/app?..." (and a document download) with a 302 to file:, data:, about:, a
 scheme no one handles, or a page of the origin that the policy refuses. The window never stays without a
 page that answers: a hop the engine offers is refused by the policy and the page stays; a hop the engine
-ends itself brings the blank page back. Either way the control page shows the external-links notice,
+ends itself brings the blank page back (also as the second hop of two). Either way the control page shows the external-links notice,
 and then Control+Q asks the page and ends the program with status 0 (the window's close, in one row).
 """
 import json
@@ -65,6 +65,8 @@ def case(session):
             ("/app?redirect=", "about:blank", False),
             ("/app?redirect=", "murel-nada://pagina/x", True),
             ("/app?redirect=", "/conta", True),
+            # Two hops: the engine offers the first, an allowed page, and ends the second itself.
+            ("/app?redirect=", "/app?redirect=" + quote("file:///etc/passwd", safe=""), False),
         ]
         for number, (path, target, offered) in enumerate(rows):
             print(f"row {number}: {path}{target}", flush=True)
@@ -76,6 +78,8 @@ def case(session):
                 hop = target if "://" in target else web.url(target)
                 program.expect(r"^NAVIGATION workspace 0 " + re.escape(hop) + "$")
             else:
+                if target.startswith("/"):
+                    program.expect(r"^NAVIGATION workspace 1 " + re.escape(web.url(target)) + "$")
                 program.expect(r"^LOAD workspace failed ")
                 program.expect(r"^NAVIGATION workspace 1 " + re.escape(BLANK) + "$")
                 program.expect(r"^LOAD workspace finished " + re.escape(BLANK) + "$")
