@@ -23,9 +23,23 @@ void withdraw(State& state, const std::string& nonce) {
   });
 }
 
+class MonotonicAnswerClock final : public AnswerClock {
+ public:
+  shell::MonotonicClock::time_point now() const override { return shell::MonotonicClock::now(); }
+  shell::RecvStatus wait_until(shell::OneshotReceiver<std::string>& answer,
+                               shell::MonotonicClock::time_point deadline, std::string& out) const override {
+    return answer.recv_until(deadline, out);
+  }
+};
+
 }  // namespace
 
-shell::Status confirm_workspace_close(const shell::AppHandle& app) {
+const AnswerClock& monotonic_answer_clock() {
+  static const MonotonicAnswerClock clock;
+  return clock;
+}
+
+shell::Status confirm_workspace_close(const shell::AppHandle& app, const AnswerClock& clock) {
   auto workspace = app.find_webview_window(kWorkspaceLabel);
   if (!workspace) return shell::ok();
 
@@ -42,8 +56,8 @@ shell::Status confirm_workspace_close(const shell::AppHandle& app) {
   }
 
   std::string answer;
-  const auto deadline = shell::MonotonicClock::now() + kCloseAnswerLimit;
-  const shell::RecvStatus outcome = channel.receiver.recv_until(deadline, answer);
+  const auto deadline = clock.now() + kCloseAnswerLimit;
+  const shell::RecvStatus outcome = clock.wait_until(channel.receiver, deadline, answer);
   // Whatever happened, the question is over: a late answer must find nothing to answer.
   withdraw(state, nonce);
 

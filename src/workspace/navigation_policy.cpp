@@ -90,6 +90,8 @@ bool handle_navigation(const shell::AppHandle& app, const shell::Url& url) {
   return false;
 }
 
+void refuse_ended_navigation(const shell::AppHandle& app) { refuse_with_notice(app, kExternalLinksNotice); }
+
 bool handle_new_window(const shell::AppHandle& app, const shell::Url& url) {
   const std::string& web_origin = app.state<Settings>().web_origin;
   if (is_api_download(url, web_origin)) return true;

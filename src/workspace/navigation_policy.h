@@ -15,6 +15,11 @@ inline constexpr std::string_view kPageScheme = "murel-desktop";
 // are never loaded; a close link delivers the answer to the pending close question.
 bool handle_navigation(const shell::AppHandle& app, const shell::Url& url);
 
+// A navigation that the engine ended without asking handle_navigation (a redirect to a scheme it does
+// not load, a failed load, a lost page): refused as an address that is not the workspace's, with the
+// notice to the control window.
+void refuse_ended_navigation(const shell::AppHandle& app);
+
 // True opens the address in a plain window (only the web application's downloads); browser links go
 // to the system browser instead.
 bool handle_new_window(const shell::AppHandle& app, const shell::Url& url);

@@ -1,5 +1,6 @@
 // The workspace webview's page-load handler: once an update is ready, every page that finishes
-// loading shows the update button again.
+// loading shows the update button again; a load that the engine ended itself is refused with the
+// navigation policy's notice.
 #pragma once
 
 #include <string>

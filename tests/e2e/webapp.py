@@ -123,10 +123,12 @@ class FakeWebApp:
         """A session token the server accepts, made without a sign-in."""
         return self._control("POST", "/__test/token")["session_token"]
 
-    def act(self, click=None, type=None):
-        """Has the open /app (or /desktop/devices) page click the element with that id, or type the text
-        into its field. Only pages served before this call take it: wait for their "load" event first."""
-        self._control("POST", "/__test/act", {"click": click} if click is not None else {"type": type})
+    def act(self, click=None, type=None, go=None):
+        """Has the open /app (or /desktop/devices) page click the element with that id, type the text
+        into its field, or go to the address. Only pages served before this call take it: wait for their
+        "load" event first."""
+        action = {"click": click} if click is not None else {"go": go} if go is not None else {"type": type}
+        self._control("POST", "/__test/act", action)
 
     def stop(self):
         """Stops the server; its exit status (0 when it stopped cleanly)."""

@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "manual_clock.h"
 #include "workspace/restart.h"
 #include "workspace_app.h"
 
@@ -129,9 +130,10 @@ TEST(CloseGuard, ARefusedQuitKeepsTheWindowAndBringsTheControlWindowForward) {
 }
 
 // The guard's own messages, as the restart road shows them.
-shell::Status guard_on_worker(test::CoreApp& core, const std::function<void()>& while_waiting) {
+shell::Status guard_on_worker(test::CoreApp& core, const std::function<void()>& while_waiting,
+                              const AnswerClock& clock = monotonic_answer_clock()) {
   shell::AppHandle app = core.handle();
-  auto future = std::async(std::launch::async, [app] { return confirm_workspace_close(app); });
+  auto future = std::async(std::launch::async, [app, &clock] { return confirm_workspace_close(app, clock); });
   core.control.pump_until([&] {
     return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
            !test::asked_nonce(core).empty();
@@ -144,30 +146,59 @@ shell::Status guard_on_worker(test::CoreApp& core, const std::function<void()>& 
 }
 
 TEST(CloseGuard, EachOutcomeHasItsMessageAndLeavesTheSlotEmpty) {
+  const char kRefused[] = "A janela continua aberta. Conclua ou preserve suas alterações antes de atualizar.";
+  using std::chrono::milliseconds;
   struct Row {
     const char* name;
-    std::function<void(test::CoreApp&)> page;
+    std::function<void(test::CoreApp&, test::ManualClock&)> page;
     const char* message;  // nullptr: success
   };
   const Row kRows[] = {
-      {"allow", [](test::CoreApp& core) { test::answer(core, test::asked_nonce(core), "allow"); }, nullptr},
-      {"busy", [](test::CoreApp& core) { test::answer(core, test::asked_nonce(core), "busy"); },
+      {"allow", [](test::CoreApp& core, auto&) { test::answer(core, test::asked_nonce(core), "allow"); },
+       nullptr},
+      {"busy", [](test::CoreApp& core, auto&) { test::answer(core, test::asked_nonce(core), "busy"); },
        "Aguarde a operação em andamento antes de fechar ou atualizar."},
-      {"cancel", [](test::CoreApp& core) { test::answer(core, test::asked_nonce(core), "cancel"); },
-       "A janela continua aberta. Conclua ou preserve suas alterações antes de atualizar."},
+      {"cancel", [](test::CoreApp& core, auto&) { test::answer(core, test::asked_nonce(core), "cancel"); },
+       kRefused},
       // The channel closes without an answer; a late answer then finds nothing.
       {"channel closed",
-       [](test::CoreApp& core) {
+       [](test::CoreApp& core, auto&) {
          std::string nonce = test::asked_nonce(core);
          (void)core.state().close_challenge.take();
          test::answer(core, nonce, "allow");
        },
-       "A janela continua aberta. Conclua ou preserve suas alterações antes de atualizar."},
+       kRefused},
+      // The deadline passes; the answer that follows finds no question.
+      {"deadline passed",
+       [](test::CoreApp& core, test::ManualClock& clock) {
+         std::string nonce = test::asked_nonce(core);
+         ASSERT_TRUE(core.control.pump_until([&] { return clock.waiting() == 1; }));
+         clock.advance(kCloseAnswerLimit);
+         ASSERT_TRUE(core.control.pump_until([&] { return slot_empty(core); }));
+         test::answer(core, nonce, "allow");
+       },
+       kRefused},
+      {"answered just before the deadline",
+       [](test::CoreApp& core, test::ManualClock& clock) {
+         ASSERT_TRUE(core.control.pump_until([&] { return clock.waiting() == 1; }));
+         clock.advance(kCloseAnswerLimit - milliseconds(1));
+         test::answer(core, test::asked_nonce(core), "allow");
+       },
+       nullptr},
+      // The page allows, but the event loop no longer takes the destroy request.
+      {"allowed, the destroy refused",
+       [](test::CoreApp& core, auto&) {
+         core.control.refuse_messages();
+         test::answer(core, test::asked_nonce(core), "allow");
+       },
+       "Não foi possível fechar a Murel."},
   };
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     auto core = test::start_with_workspace();
-    auto status = guard_on_worker(core, [&] { row.page(core); });
+    test::ManualClock clock;
+    auto status = guard_on_worker(
+        core, [&] { row.page(core, clock); }, clock);
     if (row.message) {
       ASSERT_FALSE(status.ok());
       EXPECT_EQ(status.error(), row.message);

@@ -35,7 +35,7 @@ bool names_local_page(const Url& url) { return url.has_host() && is_local_origin
 
 void fatal_start(Platform& platform, const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
-  platform.quit(101);
+  platform.quit(kFatalStartStatus);
 }
 
 }  // namespace

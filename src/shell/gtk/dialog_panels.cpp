@@ -141,8 +141,15 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   const auto& host = *static_cast<std::shared_ptr<Host>*>(data);
   return guarded(FALSE, [&]() -> gboolean {
     const auto type = webkit_script_dialog_get_dialog_type(dialog);
+    // A page gets no text prompt: prompt() returns null at once, as if cancelled (answering without
+    // setting a text leaves the engine's null). A leave-page question is answered "leave" without a
+    // word, as for a page without such a handler, so that closing is decided by the shell's own hooks.
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) return TRUE;
+    if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+      return TRUE;
+    }
     const bool is_confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
-    // Prompts and leave-page questions keep the engine's own handling.
     if (type != WEBKIT_SCRIPT_DIALOG_ALERT && !is_confirm) return FALSE;
     if (!host->panels) return FALSE;
     if (!host->on_main_thread()) {

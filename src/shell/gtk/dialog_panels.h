@@ -1,5 +1,6 @@
 // The pages' alert and confirm dialogs, answered by application-modal GTK message dialogs once the
-// shell has installed its panels.
+// shell has installed its panels; text prompts and leave-page questions, answered at once with no
+// dialog at all.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -10,8 +11,8 @@
 
 namespace shell::gtk {
 
-// Connects the dialog handler to a webview. Until panels are installed in `host`, it leaves every
-// dialog to the engine.
+// Connects the dialog handler to a webview. Until panels are installed in `host`, it leaves alerts and
+// confirms to the engine.
 void connect_dialog_panels(WebKitWebView* view, std::shared_ptr<Host> host);
 
 }  // namespace shell::gtk

@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "app_menu.h"
 #include "c_boundary.h"
@@ -82,15 +84,28 @@ class GtkPlatform final : public Platform {
 
   int run(std::function<void()> ready) override {
     require_main_thread(*host_);
-    if (!app_) return 1;
+    if (!app_) return fatal(kNotStarted);
     ready_ = std::move(ready);
-    // In a second start this returns at once, once the running instance has been activated: no window
-    // is made and the process ends with status 0.
-    g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+    // The identifier names the application on the session bus: the first start owns the name, a
+    // second one finds it taken and hands its activation to the owner. Registering here, rather than
+    // inside g_application_run (which only prints its failure and returns), lets every failure end the
+    // start with one line and the fatal status.
+    GApplication* app = G_APPLICATION(app_.get());
+    const char* name = g_application_get_application_id(app);
+    if (!g_application_register(app, nullptr, nullptr)) return fatal(bus_name_unclaimed_text(name));
+    if (g_application_get_is_remote(app)) {
+      Status handed = hand_over_activation();
+      return handed ? 0 : fatal(handed.error());
+    }
+    // Without a session bus GLib goes on as if the name were its own: two starts would then run side
+    // by side.
+    if (!g_application_get_dbus_connection(app)) return fatal(kNoSessionBus);
+    const int status = g_application_run(app, 0, nullptr);
     running_ = false;
     host_->forwarding = false;
     host_->queue.close();
     if (restarting_) release_bus_name();
+    if (!activated_ || status != 0) return fatal(kLoopNotStarted);
     return exit_code_;
   }
 
@@ -145,6 +160,34 @@ class GtkPlatform final : public Platform {
   }
 
  private:
+  // A start that cannot run: one line on standard error, and the status the shell's fatal starts end
+  // with.
+  static int fatal(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    return kFatalStartStatus;
+  }
+
+  // The name's owner answered GLib's registration as an application would; only its own answer to the
+  // activation shows that it is this program and has taken the start over. (GLib's own hand-over
+  // sends it without waiting for any answer.) The platform data is what GLib would send: GTK's
+  // start-up notification identifier, with which the running instance may take the focus.
+  Status hand_over_activation() {
+    GApplication* app = G_APPLICATION(app_.get());
+    GDBusConnection* bus = g_application_get_dbus_connection(app);
+    const char* path = g_application_get_dbus_object_path(app);
+    if (!bus || !path) return fail(kNoSessionBus);
+    GVariantBuilder platform_data;
+    g_variant_builder_init(&platform_data, G_VARIANT_TYPE_VARDICT);
+    if (auto add = G_APPLICATION_GET_CLASS(app)->add_platform_data) add(app, &platform_data);
+    const char* name = g_application_get_application_id(app);
+    glib::GVariantPtr reply(g_dbus_connection_call_sync(
+        bus, name, path, "org.freedesktop.Application", "Activate", g_variant_new("(a{sv})", &platform_data),
+        G_VARIANT_TYPE_UNIT, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+    if (!reply) return fail(running_instance_silent_text(name));
+    return ok();
+  }
+
   // The program starts again in this same process once the loop has ended; the bus would free the name
   // only when it notices the old connection gone, and a new start that found it still taken would take
   // itself for a second start and end. Giving the name up first leaves it free for the new start.

@@ -122,7 +122,7 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
   }
   set_webview_label(self->view_.get(), window_spec.config.label);
   connect_dialog_panels(self->view_.get(), host);
-  connect_page_hooks(self->view_.get(), window_spec.config.label, host);
+  connect_page_hooks(self->view_.get(), window_spec.config.label, window_spec.url, host);
   self->cookies_ = std::make_shared<CookieGate>();
   self->cookies_->view = self->view_;
 

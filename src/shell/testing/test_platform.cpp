@@ -317,6 +317,11 @@ size_t TestControl::queued() const {
   return backend_->queue.size();
 }
 
+void TestControl::refuse_messages() {
+  std::lock_guard lock(backend_->mutex);
+  backend_->loop_gone = true;
+}
+
 std::optional<WindowRecord> TestControl::window(std::string_view label) const {
   std::lock_guard lock(backend_->mutex);
   auto win = backend_->find(label);
@@ -438,6 +443,23 @@ void TestControl::finish_load(std::string_view label) {
   }
   if (PlatformEvents* events = backend_->sink())
     events->page_load(std::string(label), url, PageLoad::finished);
+}
+
+void TestControl::fail_load(std::string_view label, const std::string& url, bool page_lost) {
+  std::string first_page;
+  {
+    std::lock_guard lock(backend_->mutex);
+    auto win = backend_->find_live(label);
+    if (!win) return;
+    win->record.log.push_back("failed " + url);
+    first_page = win->record.window_spec.url;
+  }
+  if (PlatformEvents* events = backend_->sink()) events->page_load(std::string(label), url, PageLoad::failed);
+  if (page_lost) {
+    (void)load_page(label, first_page);
+  } else {
+    finish_load(label);
+  }
 }
 
 bool TestControl::request_new_window(std::string_view label, const std::string& url) {

@@ -83,7 +83,8 @@ class ObservingEvents final : public shell::PlatformEvents {
     return answer;
   }
   void page_load(const std::string& label, const std::string& url, shell::PageLoad load) override {
-    say("LOAD " + label + (load == shell::PageLoad::started ? " started " : " finished ") + url);
+    static const char* const kLoads[] = {" started ", " finished ", " failed "};
+    say("LOAD " + label + kLoads[static_cast<int>(load)] + url);
     inner->page_load(label, url, load);
   }
 

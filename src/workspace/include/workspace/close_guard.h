@@ -4,18 +4,36 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "shell/app.h"
+#include "shell/oneshot.h"
 #include "shell/result.h"
 
 namespace murel {
 
 inline constexpr std::chrono::seconds kCloseAnswerLimit{60};
 
-// Asks the workspace page with a fresh nonce and waits up to 60 s for its answer; on "allow" the
-// workspace window is destroyed. Succeeds at once when there is no workspace window. Waits, so it
-// runs only on a worker. Its own question is never left behind in the slot.
-shell::Status confirm_workspace_close(const shell::AppHandle& app);
+// The clock the close question's deadline is measured on, with the wait for the page's answer up to
+// it. The program uses the monotonic clock; a test hands one that it moves itself.
+class AnswerClock {
+ public:
+  virtual ~AnswerClock() = default;
+  virtual shell::MonotonicClock::time_point now() const = 0;
+  // Waits until the answer arrives, the channel closes or this clock reaches `deadline`, with the
+  // channel's own rules (an answer that has arrived is taken even when the deadline has passed too).
+  virtual shell::RecvStatus wait_until(shell::OneshotReceiver<std::string>& answer,
+                                       shell::MonotonicClock::time_point deadline,
+                                       std::string& out) const = 0;
+};
+
+const AnswerClock& monotonic_answer_clock();
+
+// Asks the workspace page with a fresh nonce and waits up to 60 s on `clock` for its answer; on
+// "allow" the workspace window is destroyed. Succeeds at once when there is no workspace window.
+// Waits, so it runs only on a worker. Its own question is never left behind in the slot.
+shell::Status confirm_workspace_close(const shell::AppHandle& app,
+                                      const AnswerClock& clock = monotonic_answer_clock());
 
 // The task of a close of the workspace window: a refusal becomes the notice to the control window,
 // which comes forward in every case.

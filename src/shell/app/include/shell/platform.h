@@ -104,6 +104,10 @@ class PlatformWindow {
   virtual NativeWebview native() = 0;
 };
 
+// The exit status of a start that cannot go on (no window could be made, the set-up hook failed, the
+// back end could not run its loop); the reason goes to standard error as one line.
+inline constexpr int kFatalStartStatus = 101;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -114,8 +118,9 @@ class Platform {
   virtual bool post(std::function<void()> fn) = 0;
   // Any thread.
   virtual bool on_main_thread() const = 0;
-  // Runs the loop until quit(), calling `ready` once it runs. Returns the exit code. The test back end
-  // calls `ready` and returns at once.
+  // Runs the loop until quit(), calling `ready` once it runs. Returns the exit code; when the loop
+  // cannot run at all, kFatalStartStatus after one line on standard error. The test back end calls
+  // `ready` and returns at once.
   virtual int run(std::function<void()> ready) = 0;
   virtual void quit(int code) = 0;
   // Ends the loop like quit(code) for a restart: once run() has returned, the shell starts the program

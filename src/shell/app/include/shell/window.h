@@ -80,7 +80,10 @@ struct DownloadEvent {
 
 enum class MediaKind { camera, microphone, camera_and_microphone, display, other };
 enum class MediaAnswer { grant, deny, prompt };
-enum class PageLoad { started, finished };
+// A page load started, finished (also after a failure), or failed: the engine ended it without the
+// navigation hook's say (it refused the address, the load failed, or the page's process ended). A
+// webview left without its page by a failure goes back to its first page.
+enum class PageLoad { started, finished, failed };
 
 // What a webview's page may do, decided by the application; each runs on the main thread. Addresses
 // that the URL parser refuses never reach a hook: they are cancelled.
@@ -95,7 +98,8 @@ struct WebviewHooks {
   std::function<bool(const Window&, const DownloadEvent&)> download;
   // A camera, microphone or screen capture request. Unset: deny.
   std::function<MediaAnswer(const Window&, MediaKind)> media_capture;
-  // A page load started or finished (also after a failure), with the webview's address.
+  // A page load started or finished, with the webview's address, or failed, with the address that
+  // failed when the engine tells it.
   std::function<void(const Window&, const std::string& url, PageLoad)> page_load;
 };
 

@@ -45,7 +45,7 @@ struct WindowRecord {
   std::vector<std::string> navigations;  // addresses given to navigate, in order
   std::vector<Cookie> cookies;           // cookies the store has taken, in order
   // What the webview did, in order: "cookie <name>", "navigate <url>", "load <url>" (a navigation the
-  // hook let through, started and finished), "refused <url>".
+  // hook let through, started and finished), "refused <url>", "failed <url>" (a load the engine ended).
   std::vector<std::string> log;
 };
 
@@ -89,6 +89,9 @@ class TestControl {
                   std::chrono::milliseconds limit = std::chrono::seconds(10));
   // How many posted closures wait to run.
   size_t queued() const;
+  // The loop takes no more messages from other threads, as once it has ended (what waits in the queue
+  // still runs when pumped).
+  void refuse_messages();
 
   // ---- windows ----
   // The newest window created with this label (destroyed ones included).
@@ -121,6 +124,11 @@ class TestControl {
   bool load_page(std::string_view label, const std::string& url);
   // Only the finished load of the page shown now (a reload that needs no new navigation).
   void finish_load(std::string_view label);
+  // The engine ends a load of `url` without asking the navigation hook (a redirect to a scheme it does
+  // not load, a network failure, the end of the page's process): the page-load hook hears it fail.
+  // With `page_lost` the shown page went with it, and the webview goes back to its first page, through
+  // the navigation hook as any load; otherwise the page shown stays.
+  void fail_load(std::string_view label, const std::string& url, bool page_lost);
   // The page asks for a new window showing `url`: true when the shell opened one.
   bool request_new_window(std::string_view label, const std::string& url);
   // A download of the page is about to be written to `path`: true when it may go on.
