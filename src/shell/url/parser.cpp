@@ -1,6 +1,8 @@
 // The basic URL parser (no state override): a state machine over the UTF-8 bytes of the input. Every
 // decision looks at ASCII only; a non-ASCII code point is carried along as its bytes, which the
 // percent-encode sets always encode, so byte steps give the same result as code point steps.
+#include "parser.h"
+
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -10,7 +12,6 @@
 
 #include "host.h"
 #include "percent.h"
-#include "shell/url.h"
 #include "text.h"
 
 namespace shell {
@@ -45,8 +46,11 @@ constexpr int kEof = -1;
 
 // The URL record while it is built. A non-opaque path is kept serialised: each segment preceded by "/".
 struct Record {
-  std::string scheme;
+  std::string_view scheme;  // a special scheme's name, the base URL's scheme or `own_scheme`
+  std::string own_scheme;   // a scheme read from the input that is not special
   bool special = false;
+  bool file = false;          // the scheme is "file"
+  uint16_t default_port = 0;  // of a special scheme; 0: none
   std::string username;
   std::string password;
   std::optional<std::string> host;
@@ -90,7 +94,7 @@ bool is_double_dot_segment(std::string_view s) {
 
 // Removes the last path segment, except the drive letter that is the only segment of a file URL.
 void shorten_path(Record& url) {
-  if (url.scheme == "file" && url.path.size() == 3 && url.path[0] == '/' &&
+  if (url.file && url.path.size() == 3 && url.path[0] == '/' &&
       is_windows_drive_letter(std::string_view(url.path).substr(1), true)) {
     return;
   }
@@ -98,10 +102,18 @@ void shorten_path(Record& url) {
   if (slash != std::string::npos) url.path.resize(slash);
 }
 
+std::optional<std::string> copy_optional(std::optional<std::string_view> v) {
+  return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+std::optional<std::string> host_of(const Url& url) {
+  return copy_optional(url.has_host() ? std::optional<std::string_view>(url.host()) : std::nullopt);
+}
+
 void copy_authority(Record& url, const Url& base) {
   url.username = base.username();
   url.password = base.password();
-  url.host = base.has_host() ? std::optional<std::string>(base.host()) : std::nullopt;
+  url.host = host_of(base);
   url.port = base.port();
 }
 
@@ -155,10 +167,6 @@ std::ptrdiff_t append_run(std::string_view in, std::ptrdiff_t p, const RunSets& 
   return static_cast<std::ptrdiff_t>(at) - 1;
 }
 
-std::optional<std::string> copy_optional(std::optional<std::string_view> v) {
-  return v ? std::optional<std::string>(*v) : std::nullopt;
-}
-
 }  // namespace
 
 class UrlParser {
@@ -185,9 +193,13 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
     return p + 1 < n ? static_cast<unsigned char>(in[static_cast<size_t>(p + 1)]) : kEof;
   };
   auto rest = [&](std::ptrdiff_t p) { return in.substr(static_cast<size_t>(p)); };
+  // `scheme` outlives the parse: a constant, the base URL's or the record's own.
   auto set_scheme = [&](std::string_view scheme) {
-    url.scheme = scheme;
-    url.special = find_special(url.scheme) != nullptr;
+    const SpecialScheme* special = find_special(scheme);
+    url.scheme = special != nullptr ? special->name : scheme;
+    url.special = special != nullptr;
+    url.file = special != nullptr && special->name == "file";
+    url.default_port = special != nullptr ? special->default_port : 0;
   };
 
   for (std::ptrdiff_t p = 0;; ++p) {
@@ -206,15 +218,19 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
       case State::kScheme:
         if (c != kEof && is_scheme_byte(static_cast<unsigned char>(c))) {
           // The rest of the scheme in one run; the byte after it is looked at next.
-          auto end = static_cast<size_t>(p);
+          const auto begin = static_cast<size_t>(p);
+          size_t end = begin;
           while (end < in.size() && is_scheme_byte(static_cast<unsigned char>(in[end]))) ++end;
-          for (size_t i = static_cast<size_t>(p); i < end; ++i)
-            buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(in[i]))));
+          const size_t from = buffer.size();
+          buffer.append(in.substr(begin, end - begin));
+          for (size_t i = from; i < buffer.size(); ++i)
+            buffer[i] = static_cast<char>(ascii_lower(static_cast<unsigned char>(buffer[i])));
           p = static_cast<std::ptrdiff_t>(end) - 1;
         } else if (c == ':') {
-          set_scheme(buffer);
+          url.own_scheme = buffer;
           buffer.clear();
-          if (url.scheme == "file") {
+          set_scheme(url.own_scheme);
+          if (url.file) {
             state = State::kFile;
           } else if (url.special && base && base->scheme() == url.scheme) {
             state = State::kSpecialRelativeOrAuthority;
@@ -376,9 +392,8 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         const std::string_view text = in.substr(begin, end - begin);
         const bool port_follows = end < in.size() && in[end] == ':';
         if (text.empty() && (port_follows || url.special)) return std::nullopt;
-        auto host = url_detail::parse_host(text, !url.special);
-        if (!host) return std::nullopt;
-        url.host = std::move(*host);
+        url.host.emplace();
+        if (!url_detail::parse_host(text, !url.special, *url.host)) return std::nullopt;
         if (port_follows) {
           state = State::kPort;
           p = static_cast<std::ptrdiff_t>(end);  // the port begins after the ":"
@@ -399,8 +414,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
               port = port * 10 + static_cast<uint32_t>(d - '0');
               if (port > 65535) return std::nullopt;
             }
-            const SpecialScheme* special = find_special(url.scheme);
-            if (special && special->default_port != 0 && port == special->default_port) {
+            if (url.default_port != 0 && port == url.default_port) {
               url.port.reset();
             } else {
               url.port = static_cast<uint16_t>(port);
@@ -420,7 +434,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         if (c == '/' || c == '\\') {
           state = State::kFileSlash;
         } else if (base && base->scheme() == "file") {
-          url.host = base->has_host() ? std::optional<std::string>(base->host()) : std::nullopt;
+          url.host = host_of(*base);
           url.path = base->path();
           url.query = copy_optional(base->query());
           if (c == '?') {
@@ -450,7 +464,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           state = State::kFileHost;
         } else {
           if (base && base->scheme() == "file") {
-            url.host = base->has_host() ? std::optional<std::string>(base->host()) : std::nullopt;
+            url.host = host_of(*base);
             const std::string_view base_path = base->path();
             if (!starts_with_windows_drive_letter(rest(p)) && base_path.size() >= 3 && base_path[0] == '/' &&
                 is_windows_drive_letter(base_path.substr(1, 2), true) &&
@@ -473,10 +487,9 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             url.host.emplace();
             state = State::kPathStart;
           } else {
-            auto host = url_detail::parse_host(buffer, false);
-            if (!host) return std::nullopt;
-            if (*host == "localhost") host->clear();
-            url.host = std::move(*host);
+            url.host.emplace();
+            if (!url_detail::parse_host(buffer, false, *url.host)) return std::nullopt;
+            if (*url.host == "localhost") url.host->clear();
             buffer.clear();
             state = State::kPathStart;
           }
@@ -510,7 +523,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           } else if (is_single_dot_segment(buffer)) {
             if (!slash) url.path.push_back('/');
           } else {
-            if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
+            if (url.file && url.path.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
             url.path.push_back('/');
             url.path.append(buffer);
           }
@@ -620,10 +633,8 @@ std::optional<Url> UrlParser::serialize(const Record& url) {
   return out;
 }
 
-Result<Url> Url::parse(std::string_view input, const Url* base) {
-  auto url = UrlParser::parse(input, base);
-  if (!url) return fail("Endereço inválido.");
-  return std::move(*url);
+std::optional<Url> url_detail::parse_with_state_machine(std::string_view input, const Url* base) {
+  return UrlParser::parse(input, base);
 }
 
 }  // namespace shell
