@@ -4,7 +4,9 @@
 #include "parser.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -167,6 +169,30 @@ std::ptrdiff_t append_run(std::string_view in, std::ptrdiff_t p, const RunSets& 
   return static_cast<std::ptrdiff_t>(at) - 1;
 }
 
+// The two sinks of the serialiser: one counts the bytes, the other copies them into place.
+class CountingSink {
+ public:
+  void put(std::string_view text) { size_ += text.size(); }
+  size_t size() const { return size_; }
+
+ private:
+  size_t size_ = 0;
+};
+
+class CopyingSink {
+ public:
+  explicit CopyingSink(char* begin) : begin_(begin), at_(begin) {}
+  void put(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  size_t size() const { return static_cast<size_t>(at_ - begin_); }
+
+ private:
+  char* begin_;
+  char* at_;
+};
+
 }  // namespace
 
 class UrlParser {
@@ -175,6 +201,8 @@ class UrlParser {
 
  private:
   static std::optional<Url> serialize(const Record& url);
+  template <class Sink>
+  static void write(const Record& url, std::string_view port, Url& out, Sink& sink);
 };
 
 std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base) {
@@ -227,7 +255,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             buffer[i] = static_cast<char>(ascii_lower(static_cast<unsigned char>(buffer[i])));
           p = static_cast<std::ptrdiff_t>(end) - 1;
         } else if (c == ':') {
-          url.own_scheme = buffer;
+          url.own_scheme = std::move(buffer);
           buffer.clear();
           set_scheme(url.own_scheme);
           if (url.file) {
@@ -575,61 +603,69 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
   return serialize(url);
 }
 
-std::optional<Url> UrlParser::serialize(const Record& url) {
-  Url out;
-  std::string& h = out.href_;
-  h.reserve(url.scheme.size() + url.username.size() + url.password.size() +
-            (url.host ? url.host->size() : 0) + url.path.size() + (url.query ? url.query->size() : 0) +
-            (url.fragment ? url.fragment->size() : 0) + 16);
-  auto here = [&] { return static_cast<uint32_t>(h.size()); };
-
-  h.append(url.scheme);
+// The URL serialiser, run twice over the same steps: once with a sink that only counts, to size the
+// address, then with one that copies into it, so that the address is written in one allocation.
+template <class Sink>
+void UrlParser::write(const Record& url, std::string_view port, Url& out, Sink& sink) {
+  auto here = [&] { return static_cast<uint32_t>(sink.size()); };
+  sink.put(url.scheme);
   out.scheme_end_ = here();
-  h.push_back(':');
+  sink.put(":");
   if (url.host) {
-    h.append("//");
+    sink.put("//");
     out.username_begin_ = here();
-    h.append(url.username);
+    sink.put(url.username);
     out.username_end_ = here();
-    if (!url.password.empty()) {
-      h.push_back(':');
-      out.password_begin_ = here();
-      h.append(url.password);
-    } else {
-      out.password_begin_ = here();
-    }
+    if (!url.password.empty()) sink.put(":");
+    out.password_begin_ = here();
+    sink.put(url.password);
     out.password_end_ = here();
-    if (!url.username.empty() || !url.password.empty()) h.push_back('@');
+    if (!url.username.empty() || !url.password.empty()) sink.put("@");
     out.has_host_ = true;
     out.host_begin_ = here();
-    h.append(*url.host);
+    sink.put(*url.host);
     out.host_end_ = here();
     if (url.port) {
-      h.push_back(':');
-      h.append(std::to_string(*url.port));
+      sink.put(":");
+      sink.put(port);
     }
   } else {
     out.username_begin_ = out.username_end_ = out.password_begin_ = out.password_end_ = here();
     out.host_begin_ = out.host_end_ = here();
     // A path that begins with an empty segment would read as an authority: "/." keeps it a path.
-    if (!url.opaque_path && url.path.size() > 1 && url.path[0] == '/' && url.path[1] == '/') h.append("/.");
+    if (!url.opaque_path && url.path.size() > 1 && url.path[0] == '/' && url.path[1] == '/') sink.put("/.");
   }
   out.port_ = url.port;
   out.opaque_path_ = url.opaque_path;
   out.path_begin_ = here();
-  h.append(url.path);
+  sink.put(url.path);
   out.path_end_ = here();
   if (url.query) {
-    h.push_back('?');
+    sink.put("?");
     out.query_begin_ = here();
-    h.append(*url.query);
+    sink.put(*url.query);
   }
   if (url.fragment) {
-    h.push_back('#');
+    sink.put("#");
     out.fragment_begin_ = here();
-    h.append(*url.fragment);
+    sink.put(*url.fragment);
   }
-  if (h.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+}
+
+std::optional<Url> UrlParser::serialize(const Record& url) {
+  char port_digits[8];
+  std::string_view port;
+  if (url.port) {
+    const auto end = std::to_chars(port_digits, port_digits + sizeof port_digits, *url.port).ptr;
+    port = std::string_view(port_digits, static_cast<size_t>(end - port_digits));
+  }
+  Url out;
+  CountingSink count;
+  write(url, port, out, count);
+  if (count.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  out.href_.resize(count.size());
+  CopyingSink copy{out.href_.data()};
+  write(url, port, out, copy);
   return out;
 }
 

@@ -6,7 +6,7 @@ std::string_view prepare_input(std::string_view in, std::string& storage) {
   bool plain = true;
   for (char ch : in) {
     const auto c = static_cast<unsigned char>(ch);
-    plain &= static_cast<unsigned char>(c - 0x21) < 0x5F;  // 0x21 to 0x7F, in a form that vectorises
+    plain &= c > 0x20 && c < 0x80;
   }
   if (plain) return in;
 
