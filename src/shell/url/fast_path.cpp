@@ -22,7 +22,7 @@ namespace shell {
 // Fills the URL's fields; a class of its own so that url.h can befriend it.
 class UrlFastPath {
  public:
-  static std::optional<Url> parse(std::string_view in);
+  static bool parse(std::string_view in, Url& out);
 };
 
 namespace {
@@ -63,7 +63,7 @@ bool is_dot_segment(std::string_view segment) { return segment == "." || segment
 
 }  // namespace
 
-std::optional<Url> UrlFastPath::parse(std::string_view in) {
+bool UrlFastPath::parse(std::string_view in, Url& url) {
   uint16_t default_port = 0;
   size_t p = 0;
   if (in.starts_with("https://")) {
@@ -73,17 +73,17 @@ std::optional<Url> UrlFastPath::parse(std::string_view in) {
     default_port = 80;
     p = 7;
   } else {
-    return std::nullopt;
+    return false;
   }
-  if (in.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  if (in.size() > std::numeric_limits<uint32_t>::max()) return false;
   const size_t scheme_end = p - 3;
 
   const size_t host_begin = p;
   p = skip(in, p, kHostByte);
   const std::string_view host = in.substr(host_begin, p - host_begin);
-  if (host.empty() || host.back() == '.' || host.find("xn--") != std::string_view::npos) return std::nullopt;
+  if (host.empty() || host.back() == '.' || host.find("xn--") != std::string_view::npos) return false;
   const size_t last_label = host.rfind('.') + 1;  // 0 when there is only one label
-  if (is_ascii_digit(static_cast<unsigned char>(host[last_label]))) return std::nullopt;
+  if (is_ascii_digit(static_cast<unsigned char>(host[last_label]))) return false;
   const size_t host_end = p;
 
   std::optional<uint16_t> port;
@@ -95,15 +95,15 @@ std::optional<Url> UrlFastPath::parse(std::string_view in) {
     const size_t length = p - digits;
     if (length == 0 || length > 5 || (in[digits] == '0' && length > 1) || value > 65535 ||
         value == default_port)
-      return std::nullopt;
+      return false;
     port = static_cast<uint16_t>(value);
   }
 
-  if (p == in.size() || in[p] != '/') return std::nullopt;
+  if (p == in.size() || in[p] != '/') return false;
   const size_t path_begin = p;
   for (size_t segment = p + 1;; segment = p + 1) {
     p = skip(in, segment, kSegmentByte);
-    if (is_dot_segment(in.substr(segment, p - segment))) return std::nullopt;
+    if (is_dot_segment(in.substr(segment, p - segment))) return false;
     if (p == in.size() || in[p] != '/') break;
   }
   const size_t path_end = p;
@@ -117,10 +117,8 @@ std::optional<Url> UrlFastPath::parse(std::string_view in) {
     fragment_begin = static_cast<uint32_t>(++p);
     p = skip(in, p, kFragmentByte);
   }
-  if (p != in.size()) return std::nullopt;
+  if (p != in.size()) return false;
 
-  std::optional<Url> out(std::in_place);
-  Url& url = *out;
   url.href_.assign(in);
   url.scheme_end_ = static_cast<uint32_t>(scheme_end);
   url.username_begin_ = url.username_end_ = url.password_begin_ = url.password_end_ =
@@ -133,11 +131,11 @@ std::optional<Url> UrlFastPath::parse(std::string_view in) {
   url.path_end_ = static_cast<uint32_t>(path_end);
   url.query_begin_ = query_begin;
   url.fragment_begin_ = fragment_begin;
-  return out;
+  return true;
 }
 
-std::optional<Url> url_detail::parse_normal_web_address(std::string_view input) {
-  return UrlFastPath::parse(input);
+bool url_detail::parse_normal_web_address(std::string_view input, Url& out) {
+  return UrlFastPath::parse(input, out);
 }
 
 }  // namespace shell

@@ -9,9 +9,9 @@
 
 namespace shell::url_detail {
 
-// The URL when `input` is such an address: the same URL the state machine gives for it, with any base
-// (the input is absolute). Nothing when it is not one, and the state machine then decides: this never
-// fails an address.
-std::optional<Url> parse_normal_web_address(std::string_view input);
+// When `input` is such an address, writes into `out` (a URL as default-constructed) the same URL the
+// state machine gives for it, with any base (the input is absolute), and returns true. False, with
+// `out` untouched, when it is not one: the state machine then decides, this never fails an address.
+bool parse_normal_web_address(std::string_view input, Url& out);
 
 }  // namespace shell::url_detail

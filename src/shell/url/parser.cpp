@@ -197,15 +197,15 @@ class CopyingSink {
 
 class UrlParser {
  public:
-  static std::optional<Url> parse(std::string_view input, const Url* base);
+  static bool parse(std::string_view input, const Url* base, Url& out);
 
  private:
-  static std::optional<Url> serialize(const Record& url);
+  static bool serialize(const Record& url, Url& out);
   template <class Sink>
   static void write(const Record& url, std::string_view port, Url& out, Sink& sink);
 };
 
-std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base) {
+bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
   std::string storage;
   const std::string_view in = prepare_input(raw_input, storage);
   const auto n = static_cast<std::ptrdiff_t>(in.size());
@@ -280,7 +280,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         break;
 
       case State::kNoScheme:
-        if (!base || (base->has_opaque_path() && c != '#')) return std::nullopt;
+        if (!base || (base->has_opaque_path() && c != '#')) return false;
         if (base->has_opaque_path()) {
           set_scheme(base->scheme());
           url.path = base->path();
@@ -390,7 +390,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
                            password_token_seen ? url.password : url.username);
           }
           host_begin = begin + at + 1;
-          if (host_begin == end) return std::nullopt;  // credentials without a host
+          if (host_begin == end) return false;  // credentials without a host
         }
         p = static_cast<std::ptrdiff_t>(host_begin) - 1;
         authority_stop = end;
@@ -419,9 +419,9 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         }
         const std::string_view text = in.substr(begin, end - begin);
         const bool port_follows = end < in.size() && in[end] == ':';
-        if (text.empty() && (port_follows || url.special)) return std::nullopt;
+        if (text.empty() && (port_follows || url.special)) return false;
         url.host.emplace();
-        if (!url_detail::parse_host(text, !url.special, *url.host)) return std::nullopt;
+        if (!url_detail::parse_host(text, !url.special, *url.host)) return false;
         if (port_follows) {
           state = State::kPort;
           p = static_cast<std::ptrdiff_t>(end);  // the port begins after the ":"
@@ -440,7 +440,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             uint32_t port = 0;
             for (char d : buffer) {
               port = port * 10 + static_cast<uint32_t>(d - '0');
-              if (port > 65535) return std::nullopt;
+              if (port > 65535) return false;
             }
             if (url.default_port != 0 && port == url.default_port) {
               url.port.reset();
@@ -452,7 +452,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           state = State::kPathStart;
           --p;
         } else {
-          return std::nullopt;
+          return false;
         }
         break;
 
@@ -516,7 +516,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             state = State::kPathStart;
           } else {
             url.host.emplace();
-            if (!url_detail::parse_host(buffer, false, *url.host)) return std::nullopt;
+            if (!url_detail::parse_host(buffer, false, *url.host)) return false;
             if (*url.host == "localhost") url.host->clear();
             buffer.clear();
             state = State::kPathStart;
@@ -600,7 +600,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
     }
     if (p >= n) break;
   }
-  return serialize(url);
+  return serialize(url, out);
 }
 
 // The URL serialiser, run twice over the same steps: once with a sink that only counts, to size the
@@ -652,25 +652,24 @@ void UrlParser::write(const Record& url, std::string_view port, Url& out, Sink& 
   }
 }
 
-std::optional<Url> UrlParser::serialize(const Record& url) {
+bool UrlParser::serialize(const Record& url, Url& out) {
   char port_digits[8];
   std::string_view port;
   if (url.port) {
     const auto end = std::to_chars(port_digits, port_digits + sizeof port_digits, *url.port).ptr;
     port = std::string_view(port_digits, static_cast<size_t>(end - port_digits));
   }
-  Url out;
   CountingSink count;
   write(url, port, out, count);
-  if (count.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  if (count.size() > std::numeric_limits<uint32_t>::max()) return false;
   out.href_.resize(count.size());
   CopyingSink copy{out.href_.data()};
   write(url, port, out, copy);
-  return out;
+  return true;
 }
 
-std::optional<Url> url_detail::parse_with_state_machine(std::string_view input, const Url* base) {
-  return UrlParser::parse(input, base);
+bool url_detail::parse_with_state_machine(std::string_view input, const Url* base, Url& out) {
+  return UrlParser::parse(input, base, out);
 }
 
 }  // namespace shell

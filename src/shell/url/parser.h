@@ -8,7 +8,8 @@
 
 namespace shell::url_detail {
 
-// Nothing when the standard's parser returns failure.
-std::optional<Url> parse_with_state_machine(std::string_view input, const Url* base);
+// Writes the URL into `out`, a URL as default-constructed; false when the standard's parser returns
+// failure (`out` then unspecified).
+bool parse_with_state_machine(std::string_view input, const Url* base, Url& out);
 
 }  // namespace shell::url_detail

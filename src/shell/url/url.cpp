@@ -9,8 +9,10 @@
 namespace shell {
 
 Result<Url> Url::parse(std::string_view input, const Url* base) {
-  if (auto url = url_detail::parse_normal_web_address(input)) return std::move(*url);
-  if (auto url = url_detail::parse_with_state_machine(input, base)) return std::move(*url);
+  Url url;
+  if (url_detail::parse_normal_web_address(input, url) ||
+      url_detail::parse_with_state_machine(input, base, url))
+    return url;
   return fail("Endereço inválido.");
 }
 

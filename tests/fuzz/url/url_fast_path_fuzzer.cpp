@@ -11,16 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "fast_path.h"
-#include "parser.h"
 #include "shell/url.h"
-#include "url_difference.h"
+#include "two_parsers.h"
 
 namespace {
 
 using shell::Url;
-using shell::url_detail::parse_normal_web_address;
-using shell::url_detail::parse_with_state_machine;
+using url_test::fast_path;
+using url_test::state_machine;
 
 void check(bool condition, const std::string& input, const std::string& what) {
   if (condition) return;
@@ -30,16 +28,16 @@ void check(bool condition, const std::string& input, const std::string& what) {
 
 const Url& base(int which) {
   static const Url bases[] = {
-      *parse_with_state_machine("https://base.example/dir/file?q#f", nullptr),
-      *parse_with_state_machine("http://other.example:8080/", nullptr),
-      *parse_with_state_machine("file:///C:/dir/file", nullptr),
-      *parse_with_state_machine("data:text/plain,opaque", nullptr),
+      *state_machine("https://base.example/dir/file?q#f", nullptr),
+      *state_machine("http://other.example:8080/", nullptr),
+      *state_machine("file:///C:/dir/file", nullptr),
+      *state_machine("data:text/plain,opaque", nullptr),
   };
   return bases[which];
 }
 
 void check_same(const std::string& input, const Url& fast, const Url* with_base) {
-  const auto full = parse_with_state_machine(input, with_base);
+  const auto full = state_machine(input, with_base);
   check(full.has_value(), input, "the state machine refuses what the fast path took");
   const std::string difference = url_test::url_difference(fast, *full);
   check(difference.empty(), input, difference);
@@ -53,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(kPrefixes[data[0] & 3]);
   input.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const auto fast = parse_normal_web_address(input);
+  const auto fast = fast_path(input);
   if (!fast) return 0;
   check(fast->href() == input, input, "the fast path changed the address: " + fast->href());
   check_same(input, *fast, nullptr);

@@ -7,19 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "fast_path.h"
-#include "parser.h"
 #include "shell/url.h"
-#include "url_difference.h"
+#include "two_parsers.h"
 
 namespace {
 
 using shell::Url;
-using shell::url_detail::parse_normal_web_address;
-using shell::url_detail::parse_with_state_machine;
+using url_test::fast_path;
+using url_test::state_machine;
 
 const Url& base_url() {
-  static const Url base = *parse_with_state_machine("https://base.example/dir/file?q#f", nullptr);
+  static const Url base = *state_machine("https://base.example/dir/file?q#f", nullptr);
   return base;
 }
 
@@ -27,7 +25,7 @@ const Url& base_url() {
 void expect_same_as_state_machine(const std::string& input) {
   SCOPED_TRACE(input);
   for (const Url* base : {static_cast<const Url*>(nullptr), &base_url()}) {
-    const auto expected = parse_with_state_machine(input, base);
+    const auto expected = state_machine(input, base);
     const auto actual = Url::parse(input, base);
     ASSERT_EQ(actual.ok(), expected.has_value()) << (base ? "with a base" : "alone");
     if (expected) EXPECT_EQ(url_test::url_difference(*actual, *expected), "");
@@ -64,10 +62,10 @@ TEST(UrlFastPath, TakesAddressesInNormalFormAndGivesTheStateMachinesUrl) {
   };
   for (const auto& input : inputs) {
     SCOPED_TRACE(input);
-    const auto fast = parse_normal_web_address(input);
+    const auto fast = fast_path(input);
     ASSERT_TRUE(fast.has_value());
     EXPECT_EQ(fast->href(), input);
-    const auto full = parse_with_state_machine(input, nullptr);
+    const auto full = state_machine(input, nullptr);
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(url_test::url_difference(*fast, *full), "");
     expect_same_as_state_machine(input);

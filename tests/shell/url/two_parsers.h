@@ -1,15 +1,31 @@
-// What differs between two parsed URLs: every component and where it sits in the address, so that two
-// parsers that build the same address with different offsets are told apart too. Shared by the fast
-// path's tests and its differential fuzzer.
+// The two parsers behind Url::parse, each on its own, and what differs between two parsed URLs: every
+// component and where it sits in the address, so that two parsers that build the same address with
+// different offsets are told apart too. Shared by the fast path's tests and its differential fuzzer.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "fast_path.h"
+#include "parser.h"
 #include "shell/url.h"
 
 namespace url_test {
+
+// Nothing when the fast path does not take the input.
+inline std::optional<shell::Url> fast_path(std::string_view input) {
+  shell::Url url;
+  if (!shell::url_detail::parse_normal_web_address(input, url)) return std::nullopt;
+  return url;
+}
+
+// Nothing when the state machine fails.
+inline std::optional<shell::Url> state_machine(std::string_view input, const shell::Url* base) {
+  shell::Url url;
+  if (!shell::url_detail::parse_with_state_machine(input, base, url)) return std::nullopt;
+  return url;
+}
 
 inline std::string describe(std::optional<std::string_view> part) {
   return part ? "\"" + std::string(*part) + "\"" : std::string("null");
