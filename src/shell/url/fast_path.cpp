@@ -1,11 +1,13 @@
-// An address qualifies when the state machine would hand it back byte for byte:
+// The fast path of Url::parse. An address qualifies when the state machine would hand it back byte for
+// byte:
 //   "http://" or "https://" in lower case, right before the host (no third slash, no credentials);
 //   a host of lower-case letters, digits, "-" and ".", not empty, not ending in "." and whose last label
-//   does not begin with a digit (so it never reads as an IPv4 address), with no "xn--" label to check;
+//   does not begin with a digit (so it never reads as an IPv4 address), with no "xn--" in it (IDNA
+//   labels are left to the host parser);
 //   an optional port of 1 to 5 digits, at most 65535, without a leading zero and not the scheme's default;
 //   a path that begins with "/" and holds no "." or ".." segment, no "\" (a slash in these schemes), no
 //   "%" (it may spell a dot) and nothing the path set encodes;
-//   then a query and a fragment with nothing their sets encode.
+//   then a query and a fragment with nothing their sets encode ("%" and "\" are plain bytes there).
 // No byte at or below the space is anywhere in such an address, so the input needs no trimming, and
 // no byte at or above 0x7F, so it is valid UTF-8 and nothing in it maps under IDNA.
 #include "fast_path.h"
