@@ -1,8 +1,9 @@
 // Parse and origin serialisation per address, over the inputs of the URL conformance data and on a
-// typical address of the web application, each beside the same work done by ada. The two run in
-// alternating rounds (which one goes first alternates too), each round timed by the thread's CPU clock,
-// so that a busy machine slows both alike; per workload it prints the time per item of each side and
-// the spread of the ratio (ours over ada's) over the rounds.
+// typical address of the web application, each beside the same work done by ada. The two are timed by
+// the thread's CPU clock in turns within each round (which one goes first alternates), so that a busy
+// machine slows both alike; a round keeps each side's shortest of five turns, which drops the turns
+// another process broke into. Per workload it prints the time per item of each side and the spread of
+// the ratio (ours over ada's) over the rounds.
 //
 //   url_bench [--rounds N] [--only <workload>] [<urltestdata.json>]
 //   url_bench --calls <workload> ours|ada <times> [<urltestdata.json>]
@@ -164,22 +165,26 @@ double median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+constexpr int kTurnsPerRound = 5;
+
 void compare(const Workload& w, int rounds) {
-  // Enough runs per round for about 20 ms of our side, after one run to warm the caches.
+  // Enough runs per turn for about 2 ms of our side, after one run to warm the caches.
   w.ours(1);
   w.ada(1);
   size_t times = 1;
-  while (timed(w.ours, times) < 0.02 && times < (size_t{1} << 30)) times *= 2;
+  while (timed(w.ours, times) < 0.002 && times < (size_t{1} << 30)) times *= 2;
 
   std::vector<double> ratios, ours_ns, ada_ns;
   for (int r = 0; r < rounds; ++r) {
-    double ours = 0, ada = 0;
-    if (r % 2 == 0) {
-      ours = timed(w.ours, times);
-      ada = timed(w.ada, times);
-    } else {
-      ada = timed(w.ada, times);
-      ours = timed(w.ours, times);
+    double ours = 1e9, ada = 1e9;
+    for (int turn = 0; turn < kTurnsPerRound; ++turn) {
+      if ((r + turn) % 2 == 0) {
+        ours = std::min(ours, timed(w.ours, times));
+        ada = std::min(ada, timed(w.ada, times));
+      } else {
+        ada = std::min(ada, timed(w.ada, times));
+        ours = std::min(ours, timed(w.ours, times));
+      }
     }
     const double items = static_cast<double>(times * w.items);
     ours_ns.push_back(ours / items * 1e9);
