@@ -112,9 +112,10 @@ std::optional<std::string> host_of(const Url& url) {
   return copy_optional(url.has_host() ? std::optional<std::string_view>(url.host()) : std::nullopt);
 }
 
+// Into a record that has no credentials yet (most bases have none either).
 void copy_authority(Record& url, const Url& base) {
-  url.username = base.username();
-  url.password = base.password();
+  if (!base.username().empty()) url.username = base.username();
+  if (!base.password().empty()) url.password = base.password();
   url.host = host_of(base);
   url.port = base.port();
 }
