@@ -112,6 +112,15 @@ std::optional<std::string> host_of(const Url& url) {
   return copy_optional(url.has_host() ? std::optional<std::string_view>(url.host()) : std::nullopt);
 }
 
+// `scheme` outlives the parse: a constant, the base URL's or the record's own.
+void set_record_scheme(Record& url, std::string_view scheme) {
+  const SpecialScheme* special = find_special(scheme);
+  url.scheme = special != nullptr ? special->name : scheme;
+  url.special = special != nullptr;
+  url.file = special != nullptr && special->name == "file";
+  url.default_port = special != nullptr ? special->default_port : 0;
+}
+
 // Into a record that has no credentials yet (most bases have none either).
 void copy_authority(Record& url, const Url& base) {
   if (!base.username().empty()) url.username = base.username();
@@ -222,14 +231,7 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
     return p + 1 < n ? static_cast<unsigned char>(in[static_cast<size_t>(p + 1)]) : kEof;
   };
   auto rest = [&](std::ptrdiff_t p) { return in.substr(static_cast<size_t>(p)); };
-  // `scheme` outlives the parse: a constant, the base URL's or the record's own.
-  auto set_scheme = [&](std::string_view scheme) {
-    const SpecialScheme* special = find_special(scheme);
-    url.scheme = special != nullptr ? special->name : scheme;
-    url.special = special != nullptr;
-    url.file = special != nullptr && special->name == "file";
-    url.default_port = special != nullptr ? special->default_port : 0;
-  };
+  auto set_scheme = [&](std::string_view scheme) { set_record_scheme(url, scheme); };
 
   for (std::ptrdiff_t p = 0;; ++p) {
     const int c = p < n ? static_cast<unsigned char>(in[static_cast<size_t>(p)]) : kEof;
@@ -250,10 +252,7 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
           const auto begin = static_cast<size_t>(p);
           size_t end = begin;
           while (end < in.size() && is_scheme_byte(static_cast<unsigned char>(in[end]))) ++end;
-          const size_t from = buffer.size();
-          buffer.append(in.substr(begin, end - begin));
-          for (size_t i = from; i < buffer.size(); ++i)
-            buffer[i] = static_cast<char>(ascii_lower(static_cast<unsigned char>(buffer[i])));
+          append_lowered(in.substr(begin, end - begin), buffer);
           p = static_cast<std::ptrdiff_t>(end) - 1;
         } else if (c == ':') {
           url.own_scheme = std::move(buffer);
