@@ -1,19 +1,30 @@
 // Parse and origin serialisation per address, over the inputs of the URL conformance data and on a
-// typical address of the web application, each beside the same work done by ada; the ratios (ours over
-// ada's time) are printed at the end. The data file is the first argument after Google Benchmark's own
-// flags, or the compiled-in path.
+// typical address of the web application, each beside the same work done by ada. The two are timed by
+// the thread's CPU clock in turns within each round (which one goes first alternates), so that a busy
+// machine slows both alike; a round keeps each side's shortest of five turns, which drops the turns
+// another process broke into. Per workload it prints the time per item of each side and the spread of
+// the ratio (ours over ada's) over the rounds.
+//
+//   url_bench [--rounds N] [--only <workload>] [<urltestdata.json>]
+//   url_bench --calls <workload> ours|ada <times> [<urltestdata.json>]
+//
+// --calls runs one side of one workload `times` times inside url_bench::measured and nothing else
+// timed, for counting its instructions under callgrind (url_instructions.py does that).
 #include <ada.h>
-#include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/url.h"
 #include "wpt_url_data.h"
 
+namespace url_bench {
 namespace {
 
 struct Corpus {
@@ -56,113 +67,186 @@ bool load(const std::string& path) {
   return !c.cases.empty();
 }
 
-void BM_Parse(benchmark::State& state) {
+// Keeps the compiler from dropping a result it can see is unused.
+template <class T>
+void keep(T& value) {
+  asm volatile("" : : "r"(&value) : "memory");
+}
+
+void parse_conformance(size_t times) {
   const Corpus& c = corpus();
-  for (auto _ : state) {
+  for (size_t t = 0; t < times; ++t) {
     for (size_t i = 0; i < c.cases.size(); ++i) {
       auto url = shell::Url::parse(c.cases[i].input, c.bases[i] ? &*c.bases[i] : nullptr);
-      benchmark::DoNotOptimize(url);
+      keep(url);
     }
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * c.cases.size()));
 }
-BENCHMARK(BM_Parse);
 
-void BM_AdaParse(benchmark::State& state) {
+void ada_parse_conformance(size_t times) {
   const Corpus& c = corpus();
-  for (auto _ : state) {
+  for (size_t t = 0; t < times; ++t) {
     for (size_t i = 0; i < c.cases.size(); ++i) {
       auto url =
           ada::parse<ada::url_aggregator>(c.cases[i].input, c.ada_bases[i] ? &*c.ada_bases[i] : nullptr);
-      benchmark::DoNotOptimize(url);
+      keep(url);
     }
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * c.cases.size()));
 }
-BENCHMARK(BM_AdaParse);
-
-void BM_Origin(benchmark::State& state) {
-  const Corpus& c = corpus();
-  for (auto _ : state) {
-    for (const auto& url : c.parsed) {
-      auto origin = url.origin();
-      benchmark::DoNotOptimize(origin);
-    }
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * c.parsed.size()));
-}
-BENCHMARK(BM_Origin);
-
-void BM_AdaOrigin(benchmark::State& state) {
-  const Corpus& c = corpus();
-  for (auto _ : state) {
-    for (const auto& url : c.ada_parsed) {
-      auto origin = url.get_origin();
-      benchmark::DoNotOptimize(origin);
-    }
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * c.ada_parsed.size()));
-}
-BENCHMARK(BM_AdaOrigin);
 
 // The address the program parses most: a page of the web application.
 constexpr std::string_view kTypicalPage =
     "https://workspaces.murel-financas.example.com/api/document?id=42#top";
 
-void BM_ParseTypicalPage(benchmark::State& state) {
-  for (auto _ : state) {
+void parse_typical(size_t times) {
+  for (size_t t = 0; t < times; ++t) {
     auto url = shell::Url::parse(kTypicalPage);
-    benchmark::DoNotOptimize(url);
+    keep(url);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ParseTypicalPage);
 
-void BM_AdaParseTypicalPage(benchmark::State& state) {
-  for (auto _ : state) {
+void ada_parse_typical(size_t times) {
+  for (size_t t = 0; t < times; ++t) {
     auto url = ada::parse<ada::url_aggregator>(kTypicalPage);
-    benchmark::DoNotOptimize(url);
+    keep(url);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_AdaParseTypicalPage);
 
-// Shows every run as usual and keeps its time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void print_ratios() const {
-    for (const auto& [ours, peer] :
-         {std::pair{"BM_Parse", "BM_AdaParse"}, std::pair{"BM_Origin", "BM_AdaOrigin"},
-          std::pair{"BM_ParseTypicalPage", "BM_AdaParseTypicalPage"}}) {
-      auto a = times_.find(ours);
-      auto b = times_.find(peer);
-      if (a != times_.end() && b != times_.end() && b->second > 0)
-        std::printf("%s / %s: %.2f\n", ours, peer, a->second / b->second);
+void origin(size_t times) {
+  for (size_t t = 0; t < times; ++t) {
+    for (const auto& url : corpus().parsed) {
+      auto text = url.origin();
+      keep(text);
     }
   }
+}
 
- private:
-  std::map<std::string, double> times_;
+void ada_origin(size_t times) {
+  for (size_t t = 0; t < times; ++t) {
+    for (const auto& url : corpus().ada_parsed) {
+      auto text = url.get_origin();
+      keep(text);
+    }
+  }
+}
+
+using Run = void (*)(size_t times);
+
+struct Workload {
+  std::string_view name;
+  size_t items;  // items per run
+  Run ours;
+  Run ada;
 };
+
+std::vector<Workload> workloads() {
+  return {
+      {"typical", 1, parse_typical, ada_parse_typical},
+      {"conformance", corpus().cases.size(), parse_conformance, ada_parse_conformance},
+      {"origin", corpus().parsed.size(), origin, ada_origin},
+  };
+}
+
+double thread_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double timed(Run run, size_t times) {
+  const double start = thread_seconds();
+  run(times);
+  return thread_seconds() - start;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+constexpr int kTurnsPerRound = 5;
+
+void compare(const Workload& w, int rounds) {
+  // Enough runs per turn for about 2 ms of our side, after one run to warm the caches.
+  w.ours(1);
+  w.ada(1);
+  size_t times = 1;
+  while (timed(w.ours, times) < 0.002 && times < (size_t{1} << 30)) times *= 2;
+
+  std::vector<double> ratios, ours_ns, ada_ns;
+  for (int r = 0; r < rounds; ++r) {
+    double ours = 1e9, ada = 1e9;
+    for (int turn = 0; turn < kTurnsPerRound; ++turn) {
+      if ((r + turn) % 2 == 0) {
+        ours = std::min(ours, timed(w.ours, times));
+        ada = std::min(ada, timed(w.ada, times));
+      } else {
+        ada = std::min(ada, timed(w.ada, times));
+        ours = std::min(ours, timed(w.ours, times));
+      }
+    }
+    const double items = static_cast<double>(times * w.items);
+    ours_ns.push_back(ours / items * 1e9);
+    ada_ns.push_back(ada / items * 1e9);
+    ratios.push_back(ours / ada);
+  }
+  std::printf("%-12s %10.1f %10.1f     %.2f / %.2f / %.2f\n", std::string(w.name).c_str(), median(ours_ns),
+              median(ada_ns), *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+              *std::max_element(ratios.begin(), ratios.end()));
+  std::fflush(stdout);
+}
 
 }  // namespace
 
+// The one function callgrind collects in --calls mode; kept out of line so that its name stays.
+[[gnu::noinline]] void measured(Run run, size_t times) { run(times); }
+
+}  // namespace url_bench
+
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  const std::string path = argc > 1 ? argv[1] : MUREL_URL_TESTDATA;
+  using namespace url_bench;
+  int rounds = 31;
+  std::string only, calls_workload, calls_side;
+  size_t calls_times = 0;
+  std::string path = MUREL_URL_TESTDATA;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else if (arg == "--calls" && i + 3 < argc) {
+      calls_workload = argv[++i];
+      calls_side = argv[++i];
+      calls_times = std::strtoull(argv[++i], nullptr, 10);
+    } else if (!arg.starts_with("--")) {
+      path = argv[i];
+    } else {
+      std::fprintf(stderr, "unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
   if (!load(path)) {
     std::fprintf(stderr, "cannot read the URL data %s\n", path.c_str());
     return 2;
   }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios();
-  benchmark::Shutdown();
+
+  if (!calls_workload.empty()) {
+    for (const auto& w : workloads()) {
+      if (w.name != calls_workload) continue;
+      measured(calls_side == "ada" ? w.ada : w.ours, calls_times);
+      std::printf("%zu items\n", calls_times * w.items);
+      return 0;
+    }
+    std::fprintf(stderr, "no workload %s\n", calls_workload.c_str());
+    return 2;
+  }
+
+  std::printf("%-12s %10s %10s     ours / ada over %d rounds: min / median / max\n", "ns per item", "ours",
+              "ada", rounds);
+  for (const auto& w : workloads()) {
+    if (only.empty() || w.name == only) compare(w, rounds);
+  }
   return 0;
 }

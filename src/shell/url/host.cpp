@@ -104,13 +104,11 @@ std::optional<uint32_t> parse_ipv4(std::string_view input) {
   return static_cast<uint32_t>(address);
 }
 
-std::string serialize_ipv4(uint32_t address) {
-  std::string out;
+void serialize_ipv4(uint32_t address, std::string& out) {
   for (int shift = 24; shift >= 0; shift -= 8) {
     out += std::to_string((address >> shift) & 0xFF);
     if (shift != 0) out.push_back('.');
   }
-  return out;
 }
 
 // ---- IPv6 ------------------------------------------------------------------------------------------
@@ -200,7 +198,7 @@ std::optional<std::array<uint16_t, 8>> parse_ipv6(std::string_view input) {
   return address;
 }
 
-std::string serialize_ipv6(const std::array<uint16_t, 8>& address) {
+void serialize_ipv6(const std::array<uint16_t, 8>& address, std::string& out) {
   // The first longest run of two or more zero pieces is written as "::".
   size_t best_begin = 8, best_length = 1;
   for (size_t i = 0; i < 8;) {
@@ -217,7 +215,7 @@ std::string serialize_ipv6(const std::array<uint16_t, 8>& address) {
     i = j;
   }
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "[";
+  out.push_back('[');
   bool ignore0 = false;
   for (size_t i = 0; i < 8; ++i) {
     if (ignore0 && address[i] == 0) continue;
@@ -239,17 +237,15 @@ std::string serialize_ipv6(const std::array<uint16_t, 8>& address) {
     if (i != 7) out.push_back(':');
   }
   out.push_back(']');
-  return out;
 }
 
-std::optional<std::string> parse_opaque_host(std::string_view input) {
+bool parse_opaque_host(std::string_view input, std::string& out) {
   for (char c : input) {
-    if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) return std::nullopt;
+    if (is_forbidden_host_code_point(static_cast<unsigned char>(c))) return false;
   }
-  std::string out;
   out.reserve(input.size());
   append_encoded(input, kC0ControlSet, out);
-  return out;
+  return true;
 }
 
 // For the common domain, ASCII without "%", domain to ASCII is only lower-casing. One table gives, per
@@ -285,17 +281,18 @@ bool lower_plain_ascii(std::string_view input, std::string& out) {
 
 }  // namespace
 
-std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
+bool parse_host(std::string_view input, bool is_opaque, std::string& out) {
+  out.clear();
   if (!input.empty() && input.front() == '[') {
-    if (input.size() < 2 || input.back() != ']') return std::nullopt;
+    if (input.size() < 2 || input.back() != ']') return false;
     const auto address = parse_ipv6(input.substr(1, input.size() - 2));
-    if (!address) return std::nullopt;
-    return serialize_ipv6(*address);
+    if (!address) return false;
+    serialize_ipv6(*address, out);
+    return true;
   }
-  if (is_opaque) return parse_opaque_host(input);
+  if (is_opaque) return parse_opaque_host(input, out);
 
-  std::optional<std::string> ascii(std::in_place);
-  if (!lower_plain_ascii(input, *ascii)) {
+  if (!lower_plain_ascii(input, out)) {
     // The input is valid UTF-8 already; only percent-decoding can make it invalid again.
     std::string decoded;
     std::string_view domain = input;
@@ -310,19 +307,20 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     }
     // Forbidden code points are looked for in the ASCII form only: mapping can turn a sequence that
     // holds one ("<" and a combining long solidus) into a valid letter.
-    if (!domain_to_ascii(domain, *ascii)) return std::nullopt;
-    for (char c : *ascii) {
-      if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return std::nullopt;
+    if (!domain_to_ascii(domain, out)) return false;
+    for (char c : out) {
+      if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) return false;
     }
-  } else if (ascii->empty()) {
-    return std::nullopt;
+  } else if (out.empty()) {
+    return false;
   }
-  if (ends_in_a_number(*ascii)) {
-    const auto address = parse_ipv4(*ascii);
-    if (!address) return std::nullopt;
-    return serialize_ipv4(*address);
+  if (ends_in_a_number(out)) {
+    const auto address = parse_ipv4(out);
+    if (!address) return false;
+    out.clear();
+    serialize_ipv4(*address, out);
   }
-  return ascii;
+  return true;
 }
 
 }  // namespace shell::url_detail

@@ -39,8 +39,7 @@ bool is_ascii(std::string_view domain) {
 bool domain_to_ascii(std::string_view domain, std::string& out) {
   out.clear();
   if (is_ascii(domain)) {
-    out.resize(domain.size());
-    for (size_t i = 0; i < domain.size(); ++i) out[i] = static_cast<char>(ascii_lower(domain[i]));
+    append_lowered(domain, out);
     return !out.empty();
   }
   const UIDNA* idna = converter();

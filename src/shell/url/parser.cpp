@@ -1,8 +1,12 @@
 // The basic URL parser (no state override): a state machine over the UTF-8 bytes of the input. Every
 // decision looks at ASCII only; a non-ASCII code point is carried along as its bytes, which the
 // percent-encode sets always encode, so byte steps give the same result as code point steps.
+#include "parser.h"
+
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -10,7 +14,6 @@
 
 #include "host.h"
 #include "percent.h"
-#include "shell/url.h"
 #include "text.h"
 
 namespace shell {
@@ -45,8 +48,11 @@ constexpr int kEof = -1;
 
 // The URL record while it is built. A non-opaque path is kept serialised: each segment preceded by "/".
 struct Record {
-  std::string scheme;
+  std::string_view scheme;  // a special scheme's name, the base URL's scheme or `own_scheme`
+  std::string own_scheme;   // a scheme read from the input that is not special
   bool special = false;
+  bool file = false;          // the scheme is "file"
+  uint16_t default_port = 0;  // of a special scheme; 0: none
   std::string username;
   std::string password;
   std::optional<std::string> host;
@@ -90,7 +96,7 @@ bool is_double_dot_segment(std::string_view s) {
 
 // Removes the last path segment, except the drive letter that is the only segment of a file URL.
 void shorten_path(Record& url) {
-  if (url.scheme == "file" && url.path.size() == 3 && url.path[0] == '/' &&
+  if (url.file && url.path.size() == 3 && url.path[0] == '/' &&
       is_windows_drive_letter(std::string_view(url.path).substr(1), true)) {
     return;
   }
@@ -98,10 +104,28 @@ void shorten_path(Record& url) {
   if (slash != std::string::npos) url.path.resize(slash);
 }
 
+std::optional<std::string> copy_optional(std::optional<std::string_view> v) {
+  return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+std::optional<std::string> host_of(const Url& url) {
+  return copy_optional(url.has_host() ? std::optional<std::string_view>(url.host()) : std::nullopt);
+}
+
+// `scheme` outlives the parse: a constant, the base URL's or the record's own.
+void set_record_scheme(Record& url, std::string_view scheme) {
+  const SpecialScheme* special = find_special(scheme);
+  url.scheme = special != nullptr ? special->name : scheme;
+  url.special = special != nullptr;
+  url.file = special != nullptr && special->name == "file";
+  url.default_port = special != nullptr ? special->default_port : 0;
+}
+
+// Into a record that has no credentials yet (most bases have none either).
 void copy_authority(Record& url, const Url& base) {
-  url.username = base.username();
-  url.password = base.password();
-  url.host = base.has_host() ? std::optional<std::string>(base.host()) : std::nullopt;
+  if (!base.username().empty()) url.username = base.username();
+  if (!base.password().empty()) url.password = base.password();
+  url.host = host_of(base);
   url.port = base.port();
 }
 
@@ -155,21 +179,43 @@ std::ptrdiff_t append_run(std::string_view in, std::ptrdiff_t p, const RunSets& 
   return static_cast<std::ptrdiff_t>(at) - 1;
 }
 
-std::optional<std::string> copy_optional(std::optional<std::string_view> v) {
-  return v ? std::optional<std::string>(*v) : std::nullopt;
-}
+// The two sinks of the serialiser: one counts the bytes, the other copies them into place.
+class CountingSink {
+ public:
+  void put(std::string_view text) { size_ += text.size(); }
+  size_t size() const { return size_; }
+
+ private:
+  size_t size_ = 0;
+};
+
+class CopyingSink {
+ public:
+  explicit CopyingSink(char* begin) : begin_(begin), at_(begin) {}
+  void put(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  size_t size() const { return static_cast<size_t>(at_ - begin_); }
+
+ private:
+  char* begin_;
+  char* at_;
+};
 
 }  // namespace
 
 class UrlParser {
  public:
-  static std::optional<Url> parse(std::string_view input, const Url* base);
+  static bool parse(std::string_view input, const Url* base, Url& out);
 
  private:
-  static std::optional<Url> serialize(const Record& url);
+  static bool serialize(const Record& url, Url& out);
+  template <class Sink>
+  static void write(const Record& url, std::string_view port, Url& out, Sink& sink);
 };
 
-std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base) {
+bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
   std::string storage;
   const std::string_view in = prepare_input(raw_input, storage);
   const auto n = static_cast<std::ptrdiff_t>(in.size());
@@ -185,10 +231,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
     return p + 1 < n ? static_cast<unsigned char>(in[static_cast<size_t>(p + 1)]) : kEof;
   };
   auto rest = [&](std::ptrdiff_t p) { return in.substr(static_cast<size_t>(p)); };
-  auto set_scheme = [&](std::string_view scheme) {
-    url.scheme = scheme;
-    url.special = find_special(url.scheme) != nullptr;
-  };
+  auto set_scheme = [&](std::string_view scheme) { set_record_scheme(url, scheme); };
 
   for (std::ptrdiff_t p = 0;; ++p) {
     const int c = p < n ? static_cast<unsigned char>(in[static_cast<size_t>(p)]) : kEof;
@@ -206,15 +249,16 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
       case State::kScheme:
         if (c != kEof && is_scheme_byte(static_cast<unsigned char>(c))) {
           // The rest of the scheme in one run; the byte after it is looked at next.
-          auto end = static_cast<size_t>(p);
+          const auto begin = static_cast<size_t>(p);
+          size_t end = begin;
           while (end < in.size() && is_scheme_byte(static_cast<unsigned char>(in[end]))) ++end;
-          for (size_t i = static_cast<size_t>(p); i < end; ++i)
-            buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(in[i]))));
+          append_lowered(in.substr(begin, end - begin), buffer);
           p = static_cast<std::ptrdiff_t>(end) - 1;
         } else if (c == ':') {
-          set_scheme(buffer);
+          url.own_scheme = std::move(buffer);
           buffer.clear();
-          if (url.scheme == "file") {
+          set_scheme(url.own_scheme);
+          if (url.file) {
             state = State::kFile;
           } else if (url.special && base && base->scheme() == url.scheme) {
             state = State::kSpecialRelativeOrAuthority;
@@ -236,7 +280,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         break;
 
       case State::kNoScheme:
-        if (!base || (base->has_opaque_path() && c != '#')) return std::nullopt;
+        if (!base || (base->has_opaque_path() && c != '#')) return false;
         if (base->has_opaque_path()) {
           set_scheme(base->scheme());
           url.path = base->path();
@@ -346,7 +390,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
                            password_token_seen ? url.password : url.username);
           }
           host_begin = begin + at + 1;
-          if (host_begin == end) return std::nullopt;  // credentials without a host
+          if (host_begin == end) return false;  // credentials without a host
         }
         p = static_cast<std::ptrdiff_t>(host_begin) - 1;
         authority_stop = end;
@@ -375,10 +419,9 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         }
         const std::string_view text = in.substr(begin, end - begin);
         const bool port_follows = end < in.size() && in[end] == ':';
-        if (text.empty() && (port_follows || url.special)) return std::nullopt;
-        auto host = url_detail::parse_host(text, !url.special);
-        if (!host) return std::nullopt;
-        url.host = std::move(*host);
+        if (text.empty() && (port_follows || url.special)) return false;
+        url.host.emplace();
+        if (!url_detail::parse_host(text, !url.special, *url.host)) return false;
         if (port_follows) {
           state = State::kPort;
           p = static_cast<std::ptrdiff_t>(end);  // the port begins after the ":"
@@ -397,10 +440,9 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             uint32_t port = 0;
             for (char d : buffer) {
               port = port * 10 + static_cast<uint32_t>(d - '0');
-              if (port > 65535) return std::nullopt;
+              if (port > 65535) return false;
             }
-            const SpecialScheme* special = find_special(url.scheme);
-            if (special && special->default_port != 0 && port == special->default_port) {
+            if (url.default_port != 0 && port == url.default_port) {
               url.port.reset();
             } else {
               url.port = static_cast<uint16_t>(port);
@@ -410,7 +452,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           state = State::kPathStart;
           --p;
         } else {
-          return std::nullopt;
+          return false;
         }
         break;
 
@@ -420,7 +462,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
         if (c == '/' || c == '\\') {
           state = State::kFileSlash;
         } else if (base && base->scheme() == "file") {
-          url.host = base->has_host() ? std::optional<std::string>(base->host()) : std::nullopt;
+          url.host = host_of(*base);
           url.path = base->path();
           url.query = copy_optional(base->query());
           if (c == '?') {
@@ -450,7 +492,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           state = State::kFileHost;
         } else {
           if (base && base->scheme() == "file") {
-            url.host = base->has_host() ? std::optional<std::string>(base->host()) : std::nullopt;
+            url.host = host_of(*base);
             const std::string_view base_path = base->path();
             if (!starts_with_windows_drive_letter(rest(p)) && base_path.size() >= 3 && base_path[0] == '/' &&
                 is_windows_drive_letter(base_path.substr(1, 2), true) &&
@@ -473,10 +515,9 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
             url.host.emplace();
             state = State::kPathStart;
           } else {
-            auto host = url_detail::parse_host(buffer, false);
-            if (!host) return std::nullopt;
-            if (*host == "localhost") host->clear();
-            url.host = std::move(*host);
+            url.host.emplace();
+            if (!url_detail::parse_host(buffer, false, *url.host)) return false;
+            if (*url.host == "localhost") url.host->clear();
             buffer.clear();
             state = State::kPathStart;
           }
@@ -510,7 +551,7 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
           } else if (is_single_dot_segment(buffer)) {
             if (!slash) url.path.push_back('/');
           } else {
-            if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
+            if (url.file && url.path.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
             url.path.push_back('/');
             url.path.append(buffer);
           }
@@ -559,71 +600,76 @@ std::optional<Url> UrlParser::parse(std::string_view raw_input, const Url* base)
     }
     if (p >= n) break;
   }
-  return serialize(url);
+  return serialize(url, out);
 }
 
-std::optional<Url> UrlParser::serialize(const Record& url) {
-  Url out;
-  std::string& h = out.href_;
-  h.reserve(url.scheme.size() + url.username.size() + url.password.size() +
-            (url.host ? url.host->size() : 0) + url.path.size() + (url.query ? url.query->size() : 0) +
-            (url.fragment ? url.fragment->size() : 0) + 16);
-  auto here = [&] { return static_cast<uint32_t>(h.size()); };
-
-  h.append(url.scheme);
+// The URL serialiser, run twice over the same steps: once with a sink that only counts, to size the
+// address, then with one that copies into it, so that the address is written in one allocation.
+template <class Sink>
+void UrlParser::write(const Record& url, std::string_view port, Url& out, Sink& sink) {
+  auto here = [&] { return static_cast<uint32_t>(sink.size()); };
+  sink.put(url.scheme);
   out.scheme_end_ = here();
-  h.push_back(':');
+  sink.put(":");
   if (url.host) {
-    h.append("//");
+    sink.put("//");
     out.username_begin_ = here();
-    h.append(url.username);
+    sink.put(url.username);
     out.username_end_ = here();
-    if (!url.password.empty()) {
-      h.push_back(':');
-      out.password_begin_ = here();
-      h.append(url.password);
-    } else {
-      out.password_begin_ = here();
-    }
+    if (!url.password.empty()) sink.put(":");
+    out.password_begin_ = here();
+    sink.put(url.password);
     out.password_end_ = here();
-    if (!url.username.empty() || !url.password.empty()) h.push_back('@');
+    if (!url.username.empty() || !url.password.empty()) sink.put("@");
     out.has_host_ = true;
     out.host_begin_ = here();
-    h.append(*url.host);
+    sink.put(*url.host);
     out.host_end_ = here();
     if (url.port) {
-      h.push_back(':');
-      h.append(std::to_string(*url.port));
+      sink.put(":");
+      sink.put(port);
     }
   } else {
     out.username_begin_ = out.username_end_ = out.password_begin_ = out.password_end_ = here();
     out.host_begin_ = out.host_end_ = here();
     // A path that begins with an empty segment would read as an authority: "/." keeps it a path.
-    if (!url.opaque_path && url.path.size() > 1 && url.path[0] == '/' && url.path[1] == '/') h.append("/.");
+    if (!url.opaque_path && url.path.size() > 1 && url.path[0] == '/' && url.path[1] == '/') sink.put("/.");
   }
   out.port_ = url.port;
   out.opaque_path_ = url.opaque_path;
   out.path_begin_ = here();
-  h.append(url.path);
+  sink.put(url.path);
   out.path_end_ = here();
   if (url.query) {
-    h.push_back('?');
+    sink.put("?");
     out.query_begin_ = here();
-    h.append(*url.query);
+    sink.put(*url.query);
   }
   if (url.fragment) {
-    h.push_back('#');
+    sink.put("#");
     out.fragment_begin_ = here();
-    h.append(*url.fragment);
+    sink.put(*url.fragment);
   }
-  if (h.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  return out;
 }
 
-Result<Url> Url::parse(std::string_view input, const Url* base) {
-  auto url = UrlParser::parse(input, base);
-  if (!url) return fail("Endereço inválido.");
-  return std::move(*url);
+bool UrlParser::serialize(const Record& url, Url& out) {
+  char port_digits[8];
+  std::string_view port;
+  if (url.port) {
+    const auto end = std::to_chars(port_digits, port_digits + sizeof port_digits, *url.port).ptr;
+    port = std::string_view(port_digits, static_cast<size_t>(end - port_digits));
+  }
+  CountingSink count;
+  write(url, port, out, count);
+  if (count.size() > std::numeric_limits<uint32_t>::max()) return false;
+  out.href_.resize(count.size());
+  CopyingSink copy{out.href_.data()};
+  write(url, port, out, copy);
+  return true;
+}
+
+bool url_detail::parse_with_state_machine(std::string_view input, const Url* base, Url& out) {
+  return UrlParser::parse(input, base, out);
 }
 
 }  // namespace shell

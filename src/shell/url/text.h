@@ -19,6 +19,13 @@ constexpr bool is_ascii_hex_digit(unsigned char c) {
 constexpr unsigned char ascii_lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c | 0x20) : c;
 }
+// Appends `text` with its ASCII upper-case letters in lower case.
+inline void append_lowered(std::string_view text, std::string& out) {
+  const size_t from = out.size();
+  out.append(text);
+  for (size_t i = from; i < out.size(); ++i)
+    out[i] = static_cast<char>(ascii_lower(static_cast<unsigned char>(out[i])));
+}
 constexpr int hex_value(unsigned char c) { return is_ascii_digit(c) ? c - '0' : ((c | 0x20) - 'a' + 10); }
 
 // Two code points: an ASCII letter, then ":" or "|" (":" only when `normalized`).

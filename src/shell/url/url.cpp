@@ -1,9 +1,20 @@
-// The component getters and the origin of a parsed URL.
+// Parsing, the component getters and the origin of a URL.
 #include "shell/url.h"
 
 #include <string>
 
+#include "fast_path.h"
+#include "parser.h"
+
 namespace shell {
+
+Result<Url> Url::parse(std::string_view input, const Url* base) {
+  Url url;
+  if (url_detail::parse_normal_web_address(input, url) ||
+      url_detail::parse_with_state_machine(input, base, url))
+    return url;
+  return fail("Endereço inválido.");
+}
 
 std::string_view Url::scheme() const { return std::string_view(href_).substr(0, scheme_end_); }
 

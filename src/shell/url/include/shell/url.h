@@ -49,6 +49,7 @@ class Url {
 
  private:
   friend class UrlParser;
+  friend class UrlFastPath;
   std::string href_;
   // Offsets of the components inside href_ (filled by the parser).
   uint32_t scheme_end_ = 0;  // index of ":"
