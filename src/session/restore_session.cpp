@@ -6,6 +6,7 @@
 
 #include "credential_entry.h"
 #include "model/settings.h"
+#include "session/workspace_prestart.h"
 #include "session_texts.h"
 #include "sign_in_formats.h"
 #include "web_client.h"
@@ -31,9 +32,7 @@ shell::Result<shell::OrderedJson> forget_token(const shell::AppHandle& app) {
   return shell::OrderedJson("login");
 }
 
-}  // namespace
-
-shell::Result<shell::OrderedJson> restore_session(const shell::AppHandle& app, State& state) {
+shell::Result<shell::OrderedJson> check_session(const shell::AppHandle& app, State& state) {
   auto token = stored_token(app);
   if (!token) return std::move(token).take_error();
   if (!*token) return shell::OrderedJson("login");
@@ -53,6 +52,15 @@ shell::Result<shell::OrderedJson> restore_session(const shell::AppHandle& app, S
     return shell::OrderedJson("connected");
   }
   return forget_token(app);
+}
+
+}  // namespace
+
+shell::Result<shell::OrderedJson> restore_session(const shell::AppHandle& app, State& state) {
+  auto answer = check_session(app, state);
+  // The workspace, when it opened, has taken the prestarted web process; otherwise it goes now.
+  end_workspace_prestart(app);
+  return answer;
 }
 
 }  // namespace murel

@@ -147,8 +147,11 @@ TEST_F(RestoreTest, FailuresAtTheDelete) {
 TEST_F(RestoreTest, TheEntryIsReleasedBeforeTheRequestAndOpenedAgainForTheDelete) {
   api.answer("/api/session", http_answer(200, R"({"authenticated":false})"));
   store_token(kToken);
+  const size_t before = credentials().calls().size();  // start-up's own look at the store
   ASSERT_EQ(invoke("restore_session"), kLogin);
-  EXPECT_EQ(credentials().calls(), (std::vector<std::string>{"open", "read", "open", "delete"}));
+  const std::vector<std::string> calls = credentials().calls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
+            (std::vector<std::string>{"open", "read", "open", "delete"}));
 }
 
 TEST_F(RestoreTest, ATokenThatCannotBeAHeaderValueIsNeverSent) {
@@ -159,6 +162,51 @@ TEST_F(RestoreTest, ATokenThatCannotBeAHeaderValueIsNeverSent) {
     EXPECT_EQ(stored_token(), token);
   }
   EXPECT_TRUE(api.requests().empty());
+}
+
+// With a session stored at start, the workspace's web process starts before the page asks for anything
+// and before anything is sent; the workspace takes it, and every other outcome lets it go.
+TEST(SessionRestore, AStoredSessionPrestartsTheWorkspaceProcessThatOnlyTheWorkspaceKeeps) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::string outcome;
+  };
+  const std::vector<Case> cases = {
+      {"confirmed", http_answer(200, R"({"authenticated":true})"), kConnected},
+      {"not confirmed", http_answer(200, R"({"authenticated":false})"), kLogin},
+      {"refused", http_answer(401, R"({"ok":false})"),
+       "Não foi possível concluir. Confira sua conexão e inicie outra conexão pelo navegador."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeApi api;
+    api.answer("/api/session", c.answer);
+    auto core = test::start_core_app({.settings = settings_for(api.origin()), .stored_token = kToken});
+    EXPECT_TRUE(core.control.prestarted());
+    EXPECT_TRUE(api.requests().empty());
+
+    EXPECT_EQ(outcome(core.control.invoke("control", "restore_session")), c.outcome);
+    core.control.pump();
+    EXPECT_FALSE(core.control.prestarted());
+    auto workspace = core.control.window("workspace");
+    EXPECT_EQ(workspace.has_value(), c.outcome == kConnected);
+    if (workspace) EXPECT_TRUE(workspace->took_prestarted);
+
+    // Later checks start none again.
+    (void)core.control.invoke("control", "restore_session");
+    core.control.pump();
+    EXPECT_EQ(core.control.prestarts(), 1);
+    EXPECT_FALSE(core.control.prestarted());
+  }
+}
+
+TEST_F(RestoreTest, NothingStoredAtStartPrestartsNothing) {
+  EXPECT_EQ(core.control.prestarts(), 0);
+  store_token(kToken);
+  EXPECT_EQ(invoke("restore_session"), kConnected);
+  EXPECT_FALSE(core.control.window("workspace")->took_prestarted);
+  EXPECT_EQ(core.control.prestarts(), 0);
 }
 
 TEST(SessionRestore, NoNetworkKeepsTheToken) {
