@@ -12,7 +12,7 @@
 #include "generated.h"
 #include "model/state.h"
 #include "session/http_settings.h"
-#include "session/workspace_prestart.h"
+#include "session/restore_ahead.h"
 
 namespace murel {
 namespace {
@@ -27,11 +27,10 @@ namespace {
   exit_fatal(std::string(message) + ": " + error + "\n");
 }
 
-// The set-up hook, then the workspace's web process started while the control page loads, when a
-// session is stored.
+// The set-up hook, then, while the control page loads, the work ahead of its first session check.
 shell::Status set_up(const shell::AppHandle& app) {
   if (auto set = setup_app(app); !set) return set;
-  prestart_workspace_if_stored(app);
+  start_restore_ahead(app);
   return shell::ok();
 }
 
@@ -54,7 +53,7 @@ shell::App assemble_app(StartupParts parts, std::unique_ptr<shell::Platform> pla
   shell::Builder builder;
   builder.manage(std::make_shared<State>(std::move(*client)));
   builder.manage(std::make_shared<Settings>(parts.settings));
-  builder.manage(std::make_shared<WorkspacePrestart>());
+  builder.manage(std::make_shared<RestoreAhead>());
   builder.plugin(shell::process_plugin());
   builder.invoke_handler(dispatch_command);
   builder.setup(set_up);

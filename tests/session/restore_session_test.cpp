@@ -1,6 +1,8 @@
 // restore_session: the stored token, the session check and when the token is removed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "session_fixture.h"
 #include "web_client_body.h"
 
@@ -164,9 +166,10 @@ TEST_F(RestoreTest, ATokenThatCannotBeAHeaderValueIsNeverSent) {
   EXPECT_TRUE(api.requests().empty());
 }
 
-// With a session stored at start, the workspace's web process starts before the page asks for anything
-// and before anything is sent; the workspace takes it, and every other outcome lets it go.
-TEST(SessionRestore, AStoredSessionPrestartsTheWorkspaceProcessThatOnlyTheWorkspaceKeeps) {
+// With a session stored at start, the workspace's web process starts before the page asks for anything,
+// and the session check goes out: the page's first check takes its answer, so that one request answers
+// it. The workspace takes the process, and every other outcome lets it go.
+TEST(SessionRestore, AStoredSessionPrestartsTheWorkspaceAndChecksTheSessionOnceAhead) {
   struct Case {
     const char* name;
     std::string answer;
@@ -184,21 +187,40 @@ TEST(SessionRestore, AStoredSessionPrestartsTheWorkspaceProcessThatOnlyTheWorksp
     api.answer("/api/session", c.answer);
     auto core = test::start_core_app({.settings = settings_for(api.origin()), .stored_token = kToken});
     EXPECT_TRUE(core.control.prestarted());
-    EXPECT_TRUE(api.requests().empty());
 
     EXPECT_EQ(outcome(core.control.invoke("control", "restore_session")), c.outcome);
     core.control.pump();
     EXPECT_FALSE(core.control.prestarted());
+    auto sent = api.requests_to("/api/session");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].values("cookie"), std::vector<std::string>{std::string("murel_session=") + kToken});
     auto workspace = core.control.window("workspace");
     EXPECT_EQ(workspace.has_value(), c.outcome == kConnected);
     if (workspace) EXPECT_TRUE(workspace->took_prestarted);
 
-    // Later checks start none again.
+    // Later checks send their own and start nothing again.
     (void)core.control.invoke("control", "restore_session");
     core.control.pump();
     EXPECT_EQ(core.control.prestarts(), 1);
     EXPECT_FALSE(core.control.prestarted());
+    EXPECT_EQ(api.requests_to("/api/session").size(), c.outcome == kLogin ? 1u : 2u);  // "login": none stored
   }
+}
+
+// A check sent ahead with another token than the one stored when the page asks answers nothing: the
+// page's check goes out with the stored token.
+TEST(SessionRestore, ACheckAheadForAnotherTokenIsNotTaken) {
+  FakeApi api;
+  auto core = test::start_core_app({.settings = settings_for(api.origin()), .stored_token = "old-token"});
+  core.control.credentials().put(kCredentialService, api.origin(), kToken);
+  EXPECT_EQ(outcome(core.control.invoke("control", "restore_session")), kConnected);
+  EXPECT_EQ(core.control.window("workspace")->cookies.at(0).value, kToken);
+  // The one sent ahead with the old token may still be on its way; the page's own went out with the new.
+  const std::vector<std::string> cookie{std::string("murel_session=") + kToken};
+  auto sent = api.requests_to("/api/session");
+  EXPECT_EQ(
+      std::count_if(sent.begin(), sent.end(), [&](const auto& r) { return r.values("cookie") == cookie; }),
+      1);
 }
 
 TEST_F(RestoreTest, NothingStoredAtStartPrestartsNothing) {
