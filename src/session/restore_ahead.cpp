@@ -32,6 +32,20 @@ void start_restore_ahead(const shell::AppHandle& app) {
   app.spawn([app] {
     auto& ahead = app.state<RestoreAhead>();
     std::optional<std::string> token = stored_token(app);
+    // The check is in its slot before anything else is started, so that a page that asks at once
+    // finds it.
+    shell::OneshotSender<std::optional<shell::Result<shell::Json>>> sender;
+    bool check_ahead = false;
+    if (token) {
+      auto channel = shell::oneshot_channel<std::optional<shell::Result<shell::Json>>>();
+      std::lock_guard lock(ahead.mutex);
+      if (!ahead.ended) {
+        ahead.check = RestoreAhead::Check{shell::crypto::sha256(*token), shell::MonotonicClock::now(),
+                                          std::move(channel.receiver)};
+        sender = std::move(channel.sender);
+        check_ahead = true;
+      }
+    }
     // Decided on the main thread, in order with the end of a session check posted there.
     (void)app.run_on_main([app, stored = token.has_value()] {
       auto& ahead = app.state<RestoreAhead>();
@@ -43,16 +57,7 @@ void start_restore_ahead(const shell::AppHandle& app) {
       }
       if (stored && !ended) (void)app.prestart_ephemeral_webview();
     });
-    if (!token) return;
-
-    auto [sender, receiver] = shell::oneshot_channel<std::optional<shell::Result<shell::Json>>>();
-    {
-      std::lock_guard lock(ahead.mutex);
-      if (ahead.ended) return;
-      ahead.check = RestoreAhead::Check{shell::crypto::sha256(*token), shell::MonotonicClock::now(),
-                                        std::move(receiver)};
-    }
-    (void)sender.send(send_session_check(app, app.state<State>(), *token));
+    if (check_ahead) (void)sender.send(send_session_check(app, app.state<State>(), *token));
   });
 }
 
