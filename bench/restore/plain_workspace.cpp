@@ -1,14 +1,19 @@
-// The engine's floor for the restore benchmark: one GTK window with one WebKit view that sets the session
-// cookie and then loads the workspace page over HTTPS, with nothing of the shell. It trusts the server's
-// certificate for that host the way the test program does, and prints one line when the main frame has
-// finished loading, the same load event the program reports.
+// The engine's floor for the restore benchmark: one GTK window with one WebKit view that does what the
+// program's workspace view does, with nothing of the shell: its website data in memory only, the page
+// script at the start of every document of the main frame, the session cookie set before the workspace
+// page is loaded over HTTPS. It trusts the server's certificate for that host the way the test program
+// does, and prints one line when the main frame has finished loading, the same load event the program
+// reports.
 //
-//   bench_plain_workspace <page address> <server certificate PEM>   (the cookie's value on standard input)
+//   bench_plain_workspace <page address> <server certificate PEM> <page script file>
+//                         (the cookie's value on standard input)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -38,8 +43,15 @@ void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <page address> <server certificate PEM>\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s <page address> <server certificate PEM> <page script file>\n", argv[0]);
+    return 2;
+  }
+  std::ifstream script_file(argv[3], std::ios::binary);
+  std::ostringstream script;
+  script << script_file.rdbuf();
+  if (!script_file) {
+    std::fprintf(stderr, "%s: cannot be read\n", argv[3]);
     return 2;
   }
   std::string value;
@@ -55,13 +67,20 @@ int main(int argc, char** argv) {
   }
   const char* host = g_uri_get_host(uri);
 
-  g_autoptr(WebKitWebContext) context = webkit_web_context_new();
+  g_autoptr(WebKitWebContext) context = webkit_web_context_new_ephemeral();
   webkit_web_context_allow_tls_certificate_for_host(context, certificate, host);
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.str().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Murel");
   gtk_window_set_default_size(GTK_WINDOW(window), 1200, 820);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+  GtkWidget* view = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);

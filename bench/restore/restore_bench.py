@@ -1,24 +1,35 @@
 """Start-up with a stored session: the program (its observed build) from exec until the workspace window
-has loaded "/app" of the fake web application, against a plain GTK + WebKitGTK window that sets the same
-session cookie and loads the same page. Medians over alternating rounds, each in a fresh HOME, printed
-with their ratios. Runs inside a D-Bus session of its own, where it starts a gnome-keyring and stores one
-session that the fake web application accepts.
+has loaded "/app" of the fake web application, against a plain GTK + WebKitGTK window that does what the
+workspace view does (website data in memory, the page script, the same session cookie) and loads the
+same page. The two run alternately, each start in a fresh HOME; printed are the medians of both and the
+minimum, median and maximum of the per-round ratio. Runs inside a D-Bus session of its own, where it
+starts a gnome-keyring and stores one session that the fake web application accepts.
 
-    restore_bench.py <program> <plain window> <e2e folder> [rounds]   (MUREL_TEST_CERTS_DIR set)
+Only the time is compared: the program's process tree then also holds the control window, which the
+floor has not, so a memory line here would compare unlike with unlike (bench_workspace_startup compares
+the memory with the workspace open against two plain windows).
+
+    restore_bench.py <program> <plain window> <e2e folder> <page script> [rounds]
+                     (MUREL_TEST_CERTS_DIR set)
 """
 import os
 import re
 import shutil
+import statistics
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "startup"))
-from startup_bench import compare, one_run  # noqa: E402
+from startup_bench import one_run  # noqa: E402
+
+
+def spread(values):
+    return f"{min(values):.2f} / {statistics.median(values):.2f} / {max(values):.2f}"
 
 
 def main():
-    program, plain, e2e_dir = sys.argv[1:4]
-    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    program, plain, e2e_dir, script = sys.argv[1:5]
+    rounds = int(sys.argv[5]) if len(sys.argv) > 5 else 7
     sys.path.insert(0, e2e_dir)
     import keyring
     import webapp
@@ -37,9 +48,25 @@ def main():
             workspace_loaded = re.compile(r"^LOAD workspace finished " + re.escape(app) + "$").match
             plain_loaded = re.compile(r"^LOAD finished " + re.escape(app) + "$").match
             server_pem = os.path.join(env["MUREL_TEST_CERTS_DIR"], "server.pem")
-            compare(lambda: one_run([program], ready=workspace_loaded),
-                    lambda: one_run([plain, app, server_pem], ready=plain_loaded, stdin_text=token + "\n"),
-                    rounds, what="start-up to the workspace loaded")
+
+            def program_run():
+                return one_run([program], ready=workspace_loaded)[0]
+
+            def plain_run():
+                return one_run([plain, app, server_pem, script], ready=plain_loaded, stdin_text=token + "\n")[0]
+
+            program_run()
+            plain_run()  # warm the file cache for both
+            times = {"program": [], "plain": []}
+            for number in range(rounds):
+                # Alternate which one goes first, so that neither always follows the other.
+                for name, run in ([("program", program_run), ("plain", plain_run)][::1 if number % 2 == 0 else -1]):
+                    times[name].append(run())
+            ratios = [p / q for p, q in zip(times["program"], times["plain"])]
+            for name, values in times.items():
+                print(f"{name:8s} start-up to the workspace loaded {statistics.median(values) * 1000:7.0f} ms "
+                      f"(median; {min(values) * 1000:.0f}-{max(values) * 1000:.0f} ms)")
+            print(f"ratio program / plain: time {spread(ratios)}  (min / median / max over {rounds} rounds)")
             checks = sum(1 for r in web.requests() if r["path"] == "/api/session")
             if checks != rounds + 1:
                 raise RuntimeError(f"{checks} session checks for {rounds + 1} starts of the program")

@@ -4,10 +4,14 @@
 // so both programs are timed to the same signal.
 //
 //   bench_plain_window <page folder> [probe script, run once the page has loaded ("": none)
-//                      [address of a second window, certificate its host may present]]
+//                      [address of a second window, certificate its host may present
+//                       [page script of the second window]]]
 //
-// The second window, the floor of the workspace window, has a view of its own in the same context (so
-// a web process of its own); its page reports as "workspace".
+// The second window, the floor of the workspace window, has a view of its own (so a web process of its
+// own); its page reports as "workspace". Given a page script, it does what the program's workspace does:
+// its website data in memory only (a context of its own), the script at the start of every document,
+// the session cookie read from standard input set before its page is asked for, and the first window
+// hidden once it is there.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -16,13 +20,16 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "observe_script.h"
 
 namespace {
 
 std::string folder;
+GtkWidget* first_window = nullptr;
 WebKitWebView* second_view = nullptr;
+std::string second_url;
 
 void finish(WebKitURISchemeRequest* request, const std::string& body, const char* type) {
   GInputStream* stream =
@@ -81,6 +88,40 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   }
 }
 
+void register_schemes(WebKitWebContext* context) {
+  for (const char* scheme : {"shell", "ipc"}) {
+    webkit_web_context_register_uri_scheme(context, scheme, scheme[0] == 's' ? serve : ipc, nullptr, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(
+        webkit_web_context_get_security_manager(context), scheme);
+  }
+}
+
+WebKitUserContentManager* with_scripts(const std::vector<std::string>& scripts) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  for (const std::string& source : scripts) {
+    WebKitUserScript* user_script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+  }
+  return content;
+}
+
+void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  if (!webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(manager), result, &error)) {
+    std::fprintf(stderr, "the cookie was refused: %s\n", error->message);
+    g_error_free(error);
+    gtk_main_quit();
+    return;
+  }
+  webkit_web_view_load_uri(second_view, second_url.c_str());
+  gtk_widget_hide(first_window);  // as the program hides its control window once the workspace is asked for
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,21 +131,16 @@ int main(int argc, char** argv) {
   }
   folder = argv[1];
   gtk_init(nullptr, nullptr);
+  const bool like_workspace = argc > 5;
+  std::string cookie_value;
+  if (like_workspace) std::getline(std::cin, cookie_value);
   WebKitWebContext* context = webkit_web_context_new();
-  for (const char* scheme : {"shell", "ipc"}) {
-    webkit_web_context_register_uri_scheme(context, scheme, scheme[0] == 's' ? serve : ipc, nullptr, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
-                                                          scheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(
-        webkit_web_context_get_security_manager(context), scheme);
-  }
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::string script(observed::kObserveScript);
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
+  WebKitWebContext* second_context = like_workspace ? webkit_web_context_new_ephemeral() : context;
+  register_schemes(context);
+  if (second_context != context) register_schemes(second_context);
+  std::vector<std::string> scripts{std::string(observed::kObserveScript)};
+  WebKitUserContentManager* content = with_scripts(scripts);
+  std::string host;
   if (argc > 4) {
     GError* error = nullptr;
     GTlsCertificate* certificate = g_tls_certificate_new_from_file(argv[4], &error);
@@ -114,13 +150,24 @@ int main(int argc, char** argv) {
     }
     GUri* address = g_uri_parse(argv[3], G_URI_FLAGS_NONE, nullptr);
     if (address && g_uri_get_host(address)) {
-      webkit_web_context_allow_tls_certificate_for_host(context, certificate, g_uri_get_host(address));
+      host = g_uri_get_host(address);
+      webkit_web_context_allow_tls_certificate_for_host(second_context, certificate, host.c_str());
     }
     if (address) g_uri_unref(address);
     g_object_unref(certificate);
   }
+  if (like_workspace) {
+    std::ifstream file(argv[5], std::ios::binary);
+    std::ostringstream script;
+    script << file.rdbuf();
+    if (!file) {
+      std::fprintf(stderr, "%s: cannot be read\n", argv[5]);
+      return 2;
+    }
+    scripts.push_back(script.str());
+  }
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* window = first_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Murel");
   gtk_window_set_default_size(GTK_WINDOW(window), 440, 520);
   GtkWidget* view = GTK_WIDGET(
@@ -134,10 +181,23 @@ int main(int argc, char** argv) {
     GtkWidget* second = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(second), "Murel");
     gtk_window_set_default_size(GTK_WINDOW(second), 1200, 820);
-    second_view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    WebKitUserContentManager* second_content = like_workspace ? with_scripts(scripts) : content;
+    second_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", second_context,
+                                               "user-content-manager", second_content, nullptr));
     gtk_container_add(GTK_CONTAINER(second), GTK_WIDGET(second_view));
-    webkit_web_view_load_uri(second_view, argv[3]);
+    second_url = argv[3];
+    if (like_workspace) {
+      SoupCookie* cookie = soup_cookie_new("murel_session", cookie_value.c_str(), host.c_str(), "/", -1);
+      soup_cookie_set_secure(cookie, TRUE);
+      soup_cookie_set_http_only(cookie, TRUE);
+      soup_cookie_set_same_site_policy(cookie, SOUP_SAME_SITE_POLICY_STRICT);
+      // The page is asked for only once the cookie is in the store, as the program does.
+      webkit_cookie_manager_add_cookie(webkit_web_context_get_cookie_manager(second_context), cookie, nullptr,
+                                       on_cookie_added, nullptr);
+      soup_cookie_free(cookie);
+    } else {
+      webkit_web_view_load_uri(second_view, second_url.c_str());
+    }
     gtk_widget_show_all(second);
   }
   gtk_main();

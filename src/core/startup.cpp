@@ -12,6 +12,7 @@
 #include "generated.h"
 #include "model/state.h"
 #include "session/http_settings.h"
+#include "session/restore_ahead.h"
 
 namespace murel {
 namespace {
@@ -24,6 +25,13 @@ namespace {
 
 [[noreturn]] void exit_fatal(std::string_view message, const std::string& error) {
   exit_fatal(std::string(message) + ": " + error + "\n");
+}
+
+// The set-up hook, then, while the control page loads, the work ahead of its first session check.
+shell::Status set_up(const shell::AppHandle& app) {
+  if (auto set = setup_app(app); !set) return set;
+  start_restore_ahead(app);
+  return shell::ok();
 }
 
 }  // namespace
@@ -45,9 +53,10 @@ shell::App assemble_app(StartupParts parts, std::unique_ptr<shell::Platform> pla
   shell::Builder builder;
   builder.manage(std::make_shared<State>(std::move(*client)));
   builder.manage(std::make_shared<Settings>(parts.settings));
+  builder.manage(std::make_shared<RestoreAhead>());
   builder.plugin(shell::process_plugin());
   builder.invoke_handler(dispatch_command);
-  builder.setup(setup_app);
+  builder.setup(set_up);
   builder.on_menu_event(handle_menu_event);
 
   // The context is built on a thread of its own with a large stack; start-up waits for it at once.

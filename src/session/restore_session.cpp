@@ -6,6 +6,7 @@
 
 #include "credential_entry.h"
 #include "model/settings.h"
+#include "session_check.h"
 #include "session_texts.h"
 #include "sign_in_formats.h"
 #include "web_client.h"
@@ -31,20 +32,14 @@ shell::Result<shell::OrderedJson> forget_token(const shell::AppHandle& app) {
   return shell::OrderedJson("login");
 }
 
-}  // namespace
-
-shell::Result<shell::OrderedJson> restore_session(const shell::AppHandle& app, State& state) {
+shell::Result<shell::OrderedJson> check_session(const shell::AppHandle& app, State& state) {
   auto token = stored_token(app);
   if (!token) return std::move(token).take_error();
   if (!*token) return shell::OrderedJson("login");
 
-  shell::http::Request request;
-  request.url = app.state<Settings>().web_origin + "/api/session";
-  request.headers = {{"Cookie", "murel_session=" + **token}};
-  // A token that cannot be a header value (a line break in it) makes the request unsendable.
-  auto response = state.client.send(request);
-  if (!response) return shell::fail(kNoConnection);
-  auto answer = read_api_response(std::move(response).value());
+  // The check that start-up sent with this same token, or else one of its own: never both.
+  std::optional<shell::Result<shell::Json>> checked = take_check_ahead(app, **token);
+  shell::Result<shell::Json> answer = checked ? std::move(*checked) : send_session_check(app, state, **token);
   if (!answer) return std::move(answer).take_error();
 
   const shell::Json* authenticated = member(*answer, "authenticated");
@@ -53,6 +48,15 @@ shell::Result<shell::OrderedJson> restore_session(const shell::AppHandle& app, S
     return shell::OrderedJson("connected");
   }
   return forget_token(app);
+}
+
+}  // namespace
+
+shell::Result<shell::OrderedJson> restore_session(const shell::AppHandle& app, State& state) {
+  auto answer = check_session(app, state);
+  // The workspace, when it opened, has taken the prestarted web process; otherwise it goes now.
+  end_restore_ahead(app);
+  return answer;
 }
 
 }  // namespace murel

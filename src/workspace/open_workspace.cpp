@@ -27,6 +27,9 @@ shell::WindowConfig workspace_config() {
   config.height = 820;
   config.min_width = 760;
   config.min_height = 560;
+  // The session cookie rides on every request of the page: no cache record, cookie or storage of the
+  // web application may keep it on disk.
+  config.ephemeral_data = true;
   return config;
 }
 

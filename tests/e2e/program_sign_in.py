@@ -3,7 +3,10 @@ application: the click on "Entrar pelo navegador" opens the connect page in the 
 page polls every 4 s, the token lands in the keyring and the workspace opens on "/app" with the session
 cookie; the next start checks the stored session with its cookie and opens the workspace the same way,
 without a sign-in; a revoked session brings the sign-in button back and removes the keyring entry.
-Afterwards the token is found in none of the run's output and files."""
+Afterwards the token is found in none of the run's output and files, the keyring's included (its file
+is encrypted: only secret-tool reads the token). With E2E_PAGE_CACHE set, the workspace pages are served
+with that Cache-Control and Vary: Cookie, which a disk cache would keep together with the request's
+cookie."""
 import os
 import re
 import sys
@@ -50,11 +53,41 @@ def stop(program, workspace=False):
     e2e.check(program.wait() == 0, "exit status")
 
 
+def token_files(root, token):
+    """The files under `root` that hold the token as text of one or two bytes a character (web storage
+    keeps the latter)."""
+    forms = [token.encode(), token.encode("utf-16-le")]
+    found = []
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            try:
+                with open(path, "rb") as f:
+                    content = f.read()
+            except OSError:
+                continue
+            if any(form in content for form in forms):
+                found.append(path)
+    return found
+
+
+def watch_files(root, token, seconds=5.0):
+    """Fails as soon as a file holds the token, looking for `seconds`: the engine writes what it caches a
+    moment after the page has loaded, and nothing announces that nothing will be written."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = token_files(root, token)
+        e2e.check(not found, f"the token in {found}")
+        time.sleep(0.25)
+
+
 def case(session):
     env = session.env
     keyring.start(env)
     with webapp.FakeWebApp(env) as web:
         browser = webapp.install_standin_browser(env)
+        if os.environ.get("E2E_PAGE_CACHE"):
+            web.switch(page_cache=os.environ["E2E_PAGE_CACHE"])
         web.switch(pending_forever=True)
         program = session.start([sys.argv[1], CLICK_SIGN_IN])
 
@@ -82,6 +115,7 @@ def case(session):
         e2e.check(keyring.lookup(env, web.origin) == token, "the keyring holds another secret")
         e2e.check(token not in start["body"], "start body")
         expect_workspace(program, web, "login_poll", token, start["number"])
+        watch_files(session.root, token)
         stop(program, workspace=True)
 
         # The next start checks the stored session with its cookie and opens the workspace, without a
@@ -107,20 +141,12 @@ def case(session):
             time.sleep(0.2)
         stop(program)
 
-    # The token is in no output and in no file of the run but the keyring's own.
+    # The token is in no output and in no file under HOME and the XDG folders; only the keyring, through
+    # secret-tool, gave it.
     for program in session.programs:
         e2e.check(not any(token in line for line in program.lines), "the token in the program's output")
-    keyrings = os.path.join(env["XDG_DATA_HOME"], "keyrings")
-    for folder, _, files in os.walk(session.root):
-        for name in files:
-            path = os.path.join(folder, name)
-            if path.startswith(keyrings):
-                continue
-            try:
-                with open(path, "rb") as f:
-                    e2e.check(token.encode() not in f.read(), f"the token in {path}")
-            except OSError:
-                pass
+    found = token_files(session.root, token)
+    e2e.check(not found, f"the token in {found}")
 
 
 if __name__ == "__main__":

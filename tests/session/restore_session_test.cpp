@@ -1,6 +1,8 @@
 // restore_session: the stored token, the session check and when the token is removed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "session_fixture.h"
 #include "web_client_body.h"
 
@@ -147,8 +149,11 @@ TEST_F(RestoreTest, FailuresAtTheDelete) {
 TEST_F(RestoreTest, TheEntryIsReleasedBeforeTheRequestAndOpenedAgainForTheDelete) {
   api.answer("/api/session", http_answer(200, R"({"authenticated":false})"));
   store_token(kToken);
+  const size_t before = credentials().calls().size();  // start-up's own look at the store
   ASSERT_EQ(invoke("restore_session"), kLogin);
-  EXPECT_EQ(credentials().calls(), (std::vector<std::string>{"open", "read", "open", "delete"}));
+  const std::vector<std::string> calls = credentials().calls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()),
+            (std::vector<std::string>{"open", "read", "open", "delete"}));
 }
 
 TEST_F(RestoreTest, ATokenThatCannotBeAHeaderValueIsNeverSent) {
@@ -159,6 +164,71 @@ TEST_F(RestoreTest, ATokenThatCannotBeAHeaderValueIsNeverSent) {
     EXPECT_EQ(stored_token(), token);
   }
   EXPECT_TRUE(api.requests().empty());
+}
+
+// With a session stored at start, the workspace's web process starts before the page asks for anything,
+// and the session check goes out: the page's first check takes its answer, so that one request answers
+// it. The workspace takes the process, and every other outcome lets it go.
+TEST(SessionRestore, AStoredSessionPrestartsTheWorkspaceAndChecksTheSessionOnceAhead) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::string outcome;
+  };
+  const std::vector<Case> cases = {
+      {"confirmed", http_answer(200, R"({"authenticated":true})"), kConnected},
+      {"not confirmed", http_answer(200, R"({"authenticated":false})"), kLogin},
+      {"refused", http_answer(401, R"({"ok":false})"),
+       "Não foi possível concluir. Confira sua conexão e inicie outra conexão pelo navegador."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeApi api;
+    api.answer("/api/session", c.answer);
+    auto core = test::start_core_app({.settings = settings_for(api.origin()), .stored_token = kToken});
+    EXPECT_TRUE(core.control.prestarted());
+
+    EXPECT_EQ(outcome(core.control.invoke("control", "restore_session")), c.outcome);
+    core.control.pump();
+    EXPECT_FALSE(core.control.prestarted());
+    auto sent = api.requests_to("/api/session");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].values("cookie"), std::vector<std::string>{std::string("murel_session=") + kToken});
+    auto workspace = core.control.window("workspace");
+    EXPECT_EQ(workspace.has_value(), c.outcome == kConnected);
+    if (workspace) EXPECT_TRUE(workspace->took_prestarted);
+
+    // Later checks send their own and start nothing again.
+    (void)core.control.invoke("control", "restore_session");
+    core.control.pump();
+    EXPECT_EQ(core.control.prestarts(), 1);
+    EXPECT_FALSE(core.control.prestarted());
+    EXPECT_EQ(api.requests_to("/api/session").size(), c.outcome == kLogin ? 1u : 2u);  // "login": none stored
+  }
+}
+
+// A check sent ahead with another token than the one stored when the page asks answers nothing: the
+// page's check goes out with the stored token.
+TEST(SessionRestore, ACheckAheadForAnotherTokenIsNotTaken) {
+  FakeApi api;
+  auto core = test::start_core_app({.settings = settings_for(api.origin()), .stored_token = "old-token"});
+  core.control.credentials().put(kCredentialService, api.origin(), kToken);
+  EXPECT_EQ(outcome(core.control.invoke("control", "restore_session")), kConnected);
+  EXPECT_EQ(core.control.window("workspace")->cookies.at(0).value, kToken);
+  // The one sent ahead with the old token may still be on its way; the page's own went out with the new.
+  const std::vector<std::string> cookie{std::string("murel_session=") + kToken};
+  auto sent = api.requests_to("/api/session");
+  EXPECT_EQ(
+      std::count_if(sent.begin(), sent.end(), [&](const auto& r) { return r.values("cookie") == cookie; }),
+      1);
+}
+
+TEST_F(RestoreTest, NothingStoredAtStartPrestartsNothing) {
+  EXPECT_EQ(core.control.prestarts(), 0);
+  store_token(kToken);
+  EXPECT_EQ(invoke("restore_session"), kConnected);
+  EXPECT_FALSE(core.control.window("workspace")->took_prestarted);
+  EXPECT_EQ(core.control.prestarts(), 0);
 }
 
 TEST(SessionRestore, NoNetworkKeepsTheToken) {

@@ -8,6 +8,7 @@
 #include "core/startup.h"
 #include "generated.h"
 #include "session/http_settings.h"
+#include "session/restore_ahead.h"
 
 namespace murel::test {
 
@@ -38,7 +39,14 @@ CoreApp start_core_app(CoreAppOptions options) {
     return context;
   };
   core.app.emplace(assemble_app(std::move(parts), std::move(platform)));
+  if (options.stored_token) {
+    core.control.credentials().put("org.murel.desktop", options.settings.web_origin, *options.stored_token);
+  }
   core.app->run(handle_run_event);
+  // Start-up's look at the credential store runs on a worker: the test begins once it has ended.
+  const shell::AppHandle app = core.app->handle();
+  core.control.pump_until(
+      [&] { return core.control.exit_code().has_value() || app.state<RestoreAhead>().looked; });
   if (!options.without_windows) core.control.set_url("control", kControlPage);
   if (options.with_workspace) core.control.set_url("workspace", kBlankPage);
   return core;

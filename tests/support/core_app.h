@@ -25,6 +25,7 @@ struct CoreAppOptions {
   bool with_workspace = false;          // also configure a window labelled `workspace` showing the blank page
   bool without_windows = false;         // no window is configured: no control window exists
   Settings settings = test_settings();  // the compiled-in constants of the build under test
+  std::optional<std::string> stored_token;  // a session token in the credential store before the start
 };
 
 struct CoreApp {

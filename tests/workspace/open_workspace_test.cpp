@@ -24,6 +24,7 @@ TEST(OpenWorkspace, BuildsTheWindowSetsTheCookieThenGoesToTheAppAndHidesTheContr
   EXPECT_EQ(config.min_width, 760);
   EXPECT_EQ(config.min_height, 560);
   EXPECT_EQ(workspace->window_spec.url, test::kBlankPage);
+  EXPECT_TRUE(config.ephemeral_data);  // the page's cache, cookies and storage never reach the disk
   EXPECT_EQ(workspace->window_spec.init_scripts, std::vector<std::string>{std::string(WORKSPACE_SCRIPT)});
 
   // The cookie is handed over before the navigation, and the navigation hook lets "/app" through.

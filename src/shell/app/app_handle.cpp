@@ -66,6 +66,14 @@ Result<Window> AppHandle::build_webview_window(WindowConfig config, WebviewOptio
                               });
 }
 
+Status AppHandle::prestart_ephemeral_webview() const {
+  return run_on_main([core = core_] { core->platform().prestart_ephemeral_webview(); });
+}
+
+Status AppHandle::release_prestarted_webview() const {
+  return run_on_main([core = core_] { core->platform().release_prestarted_webview(); });
+}
+
 Status AppHandle::open_in_browser(const std::string& url) const {
   Platform& platform = core_->platform();
   return call_on_main<void>(platform, [&platform, url]() { return platform.open_uri(url); });

@@ -44,6 +44,7 @@ class GtkPlatform final : public Platform {
     host_->forwarding = false;
     host_->queue.close();
     menu_.reset();
+    prestarted_.reset();
     if (app_) g_signal_handlers_disconnect_by_data(app_.get(), this);
   }
 
@@ -64,9 +65,7 @@ class GtkPlatform final : public Platform {
     g_signal_connect(app_.get(), "shutdown", G_CALLBACK(&GtkPlatform::on_shutdown), this);
     set_default_icon(context.default_icon);
     context_ = make_web_context(identifier, host_);
-    for (const AllowedCertificate& allowed : options_.allowed_certificates) {
-      if (Status status = allow_certificate(context_.get(), allowed); !status) return status;
-    }
+    if (Status status = allow_certificates(context_.get()); !status) return status;
     menu_.emplace(app_.get(), host_);
     host_->forwarding = true;
     return ok();
@@ -75,7 +74,30 @@ class GtkPlatform final : public Platform {
   Result<std::unique_ptr<PlatformWindow>> create_window(const NativeWindowSpec& window_spec) override {
     require_main_thread(*host_);
     if (!app_) return fail(kNotStarted);
-    return WebviewWindow::create(window_spec, app_.get(), context_.get(), host_);
+    if (!window_spec.config.ephemeral_data) {
+      return WebviewWindow::create(window_spec, app_.get(), WebviewSource{context_.get()}, host_);
+    }
+    auto context = ephemeral_context();
+    if (!context) return std::move(context).take_error();
+    // The prestarted view lends its running web process to the window's own view, and goes.
+    glib::GObjectPtr<WebKitWebView> prestarted = std::move(prestarted_);
+    return WebviewWindow::create(window_spec, app_.get(), WebviewSource{*context, prestarted.get()}, host_);
+  }
+
+  void prestart_ephemeral_webview() override {
+    require_main_thread(*host_);
+    if (prestarted_ || !app_) return;
+    auto context = ephemeral_context();
+    if (!context) return;
+    prestarted_ = glib::GObjectPtr<WebKitWebView>::ref_sink(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", *context, nullptr)));
+    // A view's web process starts with its first load; "about:blank" asks nothing of anyone.
+    if (prestarted_) webkit_web_view_load_uri(prestarted_.get(), "about:blank");
+  }
+
+  void release_prestarted_webview() override {
+    require_main_thread(*host_);
+    prestarted_.reset();
   }
 
   bool post(std::function<void()> fn) override { return host_->post(std::move(fn)); }
@@ -188,6 +210,23 @@ class GtkPlatform final : public Platform {
     return ok();
   }
 
+  Status allow_certificates(WebKitWebContext* context) {
+    for (const AllowedCertificate& allowed : options_.allowed_certificates) {
+      if (Status status = allow_certificate(context, allowed); !status) return status;
+    }
+    return ok();
+  }
+
+  // The one context of every window whose website data stays in memory, made when first needed.
+  Result<WebKitWebContext*> ephemeral_context() {
+    if (!ephemeral_context_) {
+      auto context = make_ephemeral_web_context(host_);
+      if (Status status = allow_certificates(context.get()); !status) return std::move(status).take_error();
+      ephemeral_context_ = std::move(context);
+    }
+    return ephemeral_context_.get();
+  }
+
   // The program starts again in this same process once the loop has ended; the bus would free the name
   // only when it notices the old connection gone, and a new start that found it still taken would take
   // itself for a second start and end. Giving the name up first leaves it free for the new start.
@@ -228,6 +267,9 @@ class GtkPlatform final : public Platform {
   std::shared_ptr<Host> host_;
   glib::GObjectPtr<GtkApplication> app_;
   glib::GObjectPtr<WebKitWebContext> context_;
+  glib::GObjectPtr<WebKitWebContext> ephemeral_context_;
+  // A view of the ephemeral context whose web process runs, waiting for the next such window.
+  glib::GObjectPtr<WebKitWebView> prestarted_;
   std::optional<AppMenu> menu_;
   std::function<void()> ready_;
   bool activated_ = false;

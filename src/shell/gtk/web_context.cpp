@@ -6,6 +6,17 @@
 #include "shell/glib/error.h"
 
 namespace shell::gtk {
+namespace {
+
+glib::GObjectPtr<WebKitWebContext> context_with(WebKitWebsiteDataManager* manager,
+                                                std::shared_ptr<Host> host) {
+  auto context = glib::adopt(webkit_web_context_new_with_website_data_manager(manager));
+  register_schemes(context.get(), host);
+  connect_downloads(context.get(), std::move(host));
+  return context;
+}
+
+}  // namespace
 
 glib::GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier,
                                                     std::shared_ptr<Host> host) {
@@ -13,10 +24,14 @@ glib::GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifie
   glib::GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
   auto manager = glib::adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-  auto context = glib::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
-  register_schemes(context.get(), host);
-  connect_downloads(context.get(), std::move(host));
-  return context;
+  return context_with(manager.get(), std::move(host));
+}
+
+// Cookies, the HTTP cache, storage and HSTS state of its pages stay in memory: a cached answer that
+// varies on the session cookie keeps the request's Cookie header, which must not reach a file.
+glib::GObjectPtr<WebKitWebContext> make_ephemeral_web_context(std::shared_ptr<Host> host) {
+  auto manager = glib::adopt(webkit_website_data_manager_new_ephemeral());
+  return context_with(manager.get(), std::move(host));
 }
 
 Status allow_certificate(WebKitWebContext* context, const AllowedCertificate& allowed) {

@@ -108,14 +108,15 @@ void on_cookie_added(GObject* manager, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindowSpec& window_spec,
-                                                              GtkApplication* app, WebKitWebContext* context,
+                                                              GtkApplication* app, WebviewSource source,
                                                               std::shared_ptr<Host> host) {
   require_main_thread(*host);
   auto self = std::make_unique<WebviewWindow>(Key{}, window_spec.config.label, host);
 
   auto content = content_with_scripts(window_spec.init_scripts);
-  self->view_ = glib::GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(), nullptr)));
+  self->view_ = glib::GObjectPtr<WebKitWebView>::ref_sink(
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", source.context, "related-view",
+                                   source.related, "user-content-manager", content.get(), nullptr)));
   if (!self->view_) return fail(kPageNotCreated);
   if (host->mock_capture_devices) {
     webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(self->view_.get()), TRUE);

@@ -13,10 +13,17 @@
 
 namespace shell::gtk {
 
+// Where a window's webview comes from: its context and, when given, a view whose running web process
+// it shares (a view of the same context).
+struct WebviewSource {
+  WebKitWebContext* context = nullptr;
+  WebKitWebView* related = nullptr;
+};
+
 class WebviewWindow final : public PlatformWindow {
  public:
   static Result<std::unique_ptr<PlatformWindow>> create(const NativeWindowSpec& window_spec,
-                                                        GtkApplication* app, WebKitWebContext* context,
+                                                        GtkApplication* app, WebviewSource source,
                                                         std::shared_ptr<Host> host);
   struct Key {
     explicit Key() = default;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "shell/accelerator.h"
 #include "shell/platform_texts.h"
@@ -35,6 +36,8 @@ struct Backend {
   std::vector<DialogInstall> dialogs;
   const std::shared_ptr<MemoryCredentials> credentials = std::make_shared<MemoryCredentials>();
   std::set<std::string, std::less<>> fail_cookies, fail_navigate;  // by window label
+  bool prestarted = false;
+  int prestarts = 0;
 
   // The newest window with this label (caller holds the lock).
   std::shared_ptr<Win> find(std::string_view label) const {
@@ -205,11 +208,25 @@ Result<std::unique_ptr<PlatformWindow>> TestPlatform::create_window(const Native
   win->record.url = window_spec.url;
   win->record.visible = window_spec.config.visible;
   win->record.focused = window_spec.config.visible && window_spec.config.focus;
+  if (window_spec.config.ephemeral_data)
+    win->record.took_prestarted = std::exchange(backend_->prestarted, false);
   if (win->record.focused) {
     for (auto& other : backend_->windows) other->record.focused = false;
   }
   backend_->windows.push_back(win);
   return std::unique_ptr<PlatformWindow>(std::make_unique<TestWindow>(backend_, win, this));
+}
+
+void TestPlatform::prestart_ephemeral_webview() {
+  std::lock_guard lock(backend_->mutex);
+  if (backend_->prestarted) return;
+  backend_->prestarted = true;
+  ++backend_->prestarts;
+}
+
+void TestPlatform::release_prestarted_webview() {
+  std::lock_guard lock(backend_->mutex);
+  backend_->prestarted = false;
 }
 
 bool TestPlatform::post(std::function<void()> fn) {
@@ -382,6 +399,16 @@ bool TestControl::close(std::string_view label) {
 
 void TestControl::send_window_event(std::string_view label, WindowEvent::Kind kind) {
   if (PlatformEvents* events = backend_->sink()) events->window_event(std::string(label), kind);
+}
+
+bool TestControl::prestarted() const {
+  std::lock_guard lock(backend_->mutex);
+  return backend_->prestarted;
+}
+
+int TestControl::prestarts() const {
+  std::lock_guard lock(backend_->mutex);
+  return backend_->prestarts;
 }
 
 void TestControl::fail_cookies(std::string_view label, bool fail) {

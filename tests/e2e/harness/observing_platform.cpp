@@ -157,6 +157,8 @@ class ObservingPlatform final : public shell::Platform {
                                       shell::DialogPanels panels) override {
     return inner_->install_dialog_panels(webview, std::move(panels));
   }
+  void prestart_ephemeral_webview() override { inner_->prestart_ephemeral_webview(); }
+  void release_prestarted_webview() override { inner_->release_prestarted_webview(); }
 
  private:
   std::unique_ptr<shell::Platform> inner_;

@@ -75,6 +75,11 @@ class AppHandle {
   // for the event loop). The hooks are in place before the first page starts loading. Fails when the
   // label is taken or the platform cannot make the window.
   Result<Window> build_webview_window(WindowConfig config, WebviewOptions options = {}) const;
+  // Starts ahead of time the web process that the next window with ephemeral website data will use;
+  // it loads nothing. Release lets it go when no such window came. Both are queued for the main thread
+  // when asked elsewhere.
+  Status prestart_ephemeral_webview() const;
+  Status release_prestarted_webview() const;
 
   // A managed state by type; the program stops when the type is not managed.
   template <class T>

@@ -28,6 +28,9 @@ struct WindowConfig {
   bool focus = true;
   bool resizable = true, closable = true;
   bool decorations = true;
+  // The webview keeps its website data (cookies, caches, storage) in memory only, apart from the other
+  // windows' data: nothing of what it loads is written to disk, and nothing of it outlives the process.
+  bool ephemeral_data = false;
 };
 
 struct SecurityConfig {

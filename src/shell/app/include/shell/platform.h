@@ -132,6 +132,12 @@ class Platform {
   // Opens the address with the system's URL opener and waits for its result.
   virtual Status open_uri(const std::string& url) = 0;
   virtual Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) = 0;
+  // Starts the web process that the next window with ephemeral website data takes for its webview,
+  // loading nothing, so that the window's first page need not wait for a process to start; it waits
+  // until that window takes it or release_prestarted_webview() lets it go. Back ends without such a
+  // process keep these defaults.
+  virtual void prestart_ephemeral_webview() {}
+  virtual void release_prestarted_webview() {}
   // Any thread: the system credential store (the Secret Service unless the back end has its own).
   virtual std::shared_ptr<secret::Store> credential_store() { return secret::secret_service_store(); }
 };

@@ -44,6 +44,7 @@ struct WindowRecord {
   std::vector<std::string> scripts;      // evaluated scripts, in order
   std::vector<std::string> navigations;  // addresses given to navigate, in order
   std::vector<Cookie> cookies;           // cookies the store has taken, in order
+  bool took_prestarted = false;          // its webview took the prestarted web process
   // What the webview did, in order: "cookie <name>", "navigate <url>", "load <url>" (a navigation the
   // hook let through, started and finished), "refused <url>", "failed <url>" (a load the engine ended).
   std::vector<std::string> log;
@@ -170,6 +171,10 @@ class TestControl {
   // ---- dialog panels ----
   std::vector<DialogInstall> dialog_installs() const;
 
+  // ---- prestarted web process ----
+  bool prestarted() const;  // one waits for the next window with ephemeral website data
+  int prestarts() const;    // how many were started
+
   // ---- credential store ----
   MemoryCredentials& credentials() const;
 
@@ -197,6 +202,8 @@ class TestPlatform final : public Platform {
   std::optional<std::string> parse_accelerator(const std::string& text) override;
   Status open_uri(const std::string& url) override;
   Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) override;
+  void prestart_ephemeral_webview() override;
+  void release_prestarted_webview() override;
   std::shared_ptr<secret::Store> credential_store() override;
 
  private:
