@@ -99,18 +99,16 @@ Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own
 
 }  // namespace
 
+// Building a client only checks its settings: the library's global set-up (its TLS library's with it)
+// and the compiled-in roots wait for the first request, which runs on a worker, not at start-up.
 Result<Client> Client::create(ClientSettings settings) {
-  if (auto init = global_init(); !init) return std::move(init).take_error();
   if (auto headers = check_headers(settings.default_headers); !headers)
     return std::move(headers).take_error();
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
     return fail("os tempos limite precisam ser positivos");
   auto shared = std::make_shared<Shared>();
-  if (!settings.system_roots) {
-    auto roots = detail::RootStore::parse(root_certificates());
-    if (!roots) return std::move(roots).take_error();
-    shared->roots = std::move(*roots);
-  }
+  if (!settings.system_roots)
+    shared->roots = std::make_unique<const detail::RootsOnDemand>(root_certificates());
   shared->settings = std::move(settings);
   shared->share.reset(curl_share_init());
   if (!shared->share) return fail("memória insuficiente");
@@ -125,6 +123,7 @@ Result<Client> Client::create(ClientSettings settings) {
 }
 
 Result<Response> Client::send(const Request& request, const RequestLimits& limits) const {
+  if (auto init = global_init(); !init) return std::move(init).take_error();
   const ClientSettings& settings = shared_->settings;
   const std::string scheme = scheme_of(request.url);
   if (scheme != "https" && (settings.https_only || scheme != "http"))
@@ -182,11 +181,13 @@ Result<Response> Client::send(const Request& request, const RequestLimits& limit
   // compiled-in set or the operating system's store in place of whatever it holds.
   opt(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
   opt(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
-  if (settings.system_roots) {
-    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_system_roots));
-  } else {
+  if (shared_->roots) {
+    auto roots = shared_->roots->get();
+    if (!roots) return std::move(roots).take_error();
     opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
-    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, shared_->roots.get()));
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, *roots));
+  } else {
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_system_roots));
   }
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
