@@ -24,21 +24,22 @@ from startup_bench import Output, bench_session, fresh_env, kill_tree, one_run, 
 
 RESTART_TIMEOUT = 90.0  # seconds from the start to the restarted control page
 
-# Clicks "Reiniciar e atualizar" once the release is ready.
+# Clicks "Reiniciar e atualizar" whenever it is offered: once the release is ready, and again, as a person
+# would, after the workspace page answered that it is busy and the flow returned to "ready".
 PROBE = """
-const timer = setInterval(() => {
+setInterval(() => {
   const install = document.getElementById('install');
-  if (install.hidden || install.disabled) return;
-  clearInterval(timer);
-  install.click();
+  if (!install.hidden && !install.disabled) install.click();
 }, 20);
 """
 ALLOW = re.compile(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/allow$")
+REFUSED = re.compile(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/(?!allow$)")
 CONTROL_LOADED = re.compile(r'^PAGE control .*"event":"load"')
 
 
 def one_restart(program, base_env):
-    """Seconds from the page's "allow" to the restarted program's control page loaded."""
+    """(seconds from the page's "allow" to the restarted program's control page loaded, how many times
+    the page refused the close question first)."""
     root = tempfile.mkdtemp(prefix="murel-bench-restart-")
     copy = os.path.join(root, "installed", "murel-desktop")
     os.makedirs(os.path.dirname(copy))
@@ -63,7 +64,7 @@ def one_restart(program, base_env):
             if allowed is None and ALLOW.match(line):
                 allowed = time.monotonic()
             elif allowed is not None and CONTROL_LOADED.match(line):
-                return time.monotonic() - allowed
+                return time.monotonic() - allowed, sum(1 for seen in lines if REFUSED.match(seen))
     finally:
         kill_tree(process)
         shutil.rmtree(root, ignore_errors=True)
@@ -86,18 +87,20 @@ def main():
         with webapp.FakeWebApp(env, releases_dir=releases) as web:
             keyring.store(env, web.origin, web.issue_token())
             one_restart(program, env)  # warm the file cache
-            restarts, starts = [], []
+            restarts, starts, refusals = [], [], 0
             for index in range(rounds):
+                if index % 2 == 1:
+                    starts.append(one_run([program])[0])
+                took, refused = one_restart(program, env)
+                restarts.append(took)
+                refusals += refused
                 if index % 2 == 0:
-                    restarts.append(one_restart(program, env))
                     starts.append(one_run([program])[0])
-                else:
-                    starts.append(one_run([program])[0])
-                    restarts.append(one_restart(program, env))
     restart, start = statistics.median(restarts), statistics.median(starts)
     print(f"from the page's allow to the new program's control page loaded {restart * 1000:7.0f} ms")
     print(f"a plain start to the control page loaded                       {start * 1000:7.0f} ms")
     print_spread(f"ratio restart / plain start over {rounds} rounds", [r / s for r, s in zip(restarts, starts)])
+    print(f"the workspace page refused the close question {refusals} times before it allowed it")
 
 
 if __name__ == "__main__":
