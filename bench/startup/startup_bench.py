@@ -100,6 +100,23 @@ def tree_memory_kib(pid):
     return len(pages) * PAGE_SIZE // 1024
 
 
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def tree_cpu_seconds(pid):
+    """The processor time the process tree has used so far (its ended children's included): unlike
+    the time on the clock, it hardly moves with what else the machine runs."""
+    total = 0
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        total += sum(int(x) for x in fields[11:15])  # utime, stime, cutime, cstime
+    return total / TICKS
+
+
 APP_ID = "org.murel.desktop"
 
 
@@ -162,8 +179,9 @@ class Output:
 def one_run(argv, ready=lambda line: line.startswith("PAGE control") and LOAD in line, stdin_text=None,
             settle=0.0, timeout=RUN_TIMEOUT):
     """(seconds from exec to the first output line for which `ready` holds, the tree's memory in KiB
-    `settle` seconds after that), in a fresh HOME; `stdin_text` is written to the program's standard
-    input. Fails when the line has not come within `timeout` seconds."""
+    `settle` seconds after that, the tree's processor seconds at the line), in a fresh HOME;
+    `stdin_text` is written to the program's standard input. Fails when the line has not come within
+    `timeout` seconds."""
     root = tempfile.mkdtemp(prefix="murel-bench-")
     env = fresh_env(root)
     start = time.monotonic()
@@ -185,8 +203,9 @@ def one_run(argv, ready=lambda line: line.startswith("PAGE control") and LOAD in
                 raise RuntimeError(f"{argv[0]} ended before it got there")
             if ready(line):
                 elapsed = time.monotonic() - start
+                cpu = tree_cpu_seconds(process.pid)
                 time.sleep(settle)
-                return elapsed, tree_memory_kib(process.pid)
+                return elapsed, tree_memory_kib(process.pid), cpu
     finally:
         kill_tree(process)
         wait_for_name_released()
@@ -216,11 +235,14 @@ def compare(program_run, plain_run, rounds, what="start-up to page load"):
     for name, runs in results.items():
         t = statistics.median(r[0] for r in runs)
         m = statistics.median(r[1] for r in runs)
-        print(f"{name:8s} {what} {t * 1000:7.0f} ms   memory of the process tree {m / 1024:7.1f} MiB")
+        c = statistics.median(r[2] for r in runs)
+        print(f"{name:8s} {what} {t * 1000:7.0f} ms (processor {c * 1000:5.0f} ms)   "
+              f"memory of the process tree {m / 1024:7.1f} MiB")
     pairs = list(zip(results["program"], results["plain"]))
     print(f"ratio program / plain over {rounds} rounds:")
-    print_spread("  time  ", [p[0] / q[0] for p, q in pairs])
-    print_spread("  memory", [p[1] / q[1] for p, q in pairs], digits=3)
+    print_spread("  time     ", [p[0] / q[0] for p, q in pairs])
+    print_spread("  processor", [p[2] / q[2] for p, q in pairs])
+    print_spread("  memory   ", [p[1] / q[1] for p, q in pairs], digits=3)
     return results
 
 

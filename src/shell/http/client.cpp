@@ -99,8 +99,9 @@ Result<detail::SlistPtr> header_list(const Headers& defaults, const Headers& own
 
 }  // namespace
 
-// Building a client only checks its settings: the library's global set-up (its TLS library's with it)
-// and the compiled-in roots wait for the first request, which runs on a worker, not at start-up.
+// Building a client only checks its settings: the library itself (libraries_on_demand.cpp), its global
+// set-up, the share and the compiled-in roots wait for the first request, which runs on a worker,
+// not at start-up.
 Result<Client> Client::create(ClientSettings settings) {
   if (auto headers = check_headers(settings.default_headers); !headers)
     return std::move(headers).take_error();
@@ -110,20 +111,36 @@ Result<Client> Client::create(ClientSettings settings) {
   if (!settings.system_roots)
     shared->roots = std::make_unique<const detail::RootsOnDemand>(root_certificates());
   shared->settings = std::move(settings);
-  shared->share.reset(curl_share_init());
-  if (!shared->share) return fail("memória insuficiente");
-  CURLSH* share = shared->share.get();
-  if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_shared) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_shared) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_USERDATA, shared.get()) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)
-    return fail("a biblioteca HTTP não consegue compartilhar respostas de DNS e sessões TLS");
   return Client(std::move(shared));
 }
 
+namespace {
+
+// The curl share of DNS answers and TLS sessions, made by the client's first request.
+Result<CURLSH*> share_of(const Client::Shared& shared) {
+  std::call_once(shared.share_made, [&shared] {
+    detail::SharePtr share(curl_share_init());
+    CURLSH* made = share.get();
+    // The lock callbacks get the client's shared part, whose locks live as long as the share.
+    void* user = const_cast<Client::Shared*>(&shared);
+    if (made != nullptr && curl_share_setopt(made, CURLSHOPT_LOCKFUNC, lock_shared) == CURLSHE_OK &&
+        curl_share_setopt(made, CURLSHOPT_UNLOCKFUNC, unlock_shared) == CURLSHE_OK &&
+        curl_share_setopt(made, CURLSHOPT_USERDATA, user) == CURLSHE_OK &&
+        curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
+        curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK)
+      shared.share = std::move(share);
+  });
+  if (!shared.share)
+    return fail("a biblioteca HTTP não consegue compartilhar respostas de DNS e sessões TLS");
+  return shared.share.get();
+}
+
+}  // namespace
+
 Result<Response> Client::send(const Request& request, const RequestLimits& limits) const {
   if (auto init = global_init(); !init) return std::move(init).take_error();
+  auto share = share_of(*shared_);
+  if (!share) return std::move(share).take_error();
   const ClientSettings& settings = shared_->settings;
   const std::string scheme = scheme_of(request.url);
   if (scheme != "https" && (settings.https_only || scheme != "http"))
@@ -191,7 +208,7 @@ Result<Response> Client::send(const Request& request, const RequestLimits& limit
   }
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-  opt(curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share.get()));
+  opt(curl_easy_setopt(easy, CURLOPT_SHARE, *share));
   opt(curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list.get()));
   opt(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_text));

@@ -15,7 +15,8 @@ namespace shell::http {
 
 struct Client::Shared {
   ClientSettings settings;
-  detail::SharePtr share;
+  mutable std::once_flag share_made;
+  mutable detail::SharePtr share;                      // made by the first request
   std::unique_ptr<const detail::RootsOnDemand> roots;  // null: the system's store
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   ProxyChooser proxies;
