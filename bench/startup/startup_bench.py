@@ -16,7 +16,7 @@ The build runs every whole-process benchmark with a display and a session bus of
 the namespace runner works (tests/e2e/tools/own_network.sh), in network and process namespaces of its
 own.
 
-    startup_bench.py <program> <plain window> <page folder> [rounds]
+    startup_bench.py <program> <plain window> <page folder> [rounds]   (MUREL_TEST_CERTS_DIR set)
 """
 import array
 import contextlib
@@ -291,8 +291,11 @@ def bench_session(limit=10.0):
 def main():
     program, plain, pages = sys.argv[1:4]
     rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 7
+    # The observed program accepts the fake web application's certificate, which sets up GLib's TLS
+    # at start-up: the plain window accepts the same one.
+    plain_argv = [plain, pages, "", "", os.path.join(os.environ["MUREL_TEST_CERTS_DIR"], "server.pem")]
     with bench_session():
-        compare(lambda: one_run([program]), lambda: one_run([plain, pages]), rounds)
+        compare(lambda: one_run([program]), lambda: one_run(plain_argv), rounds)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ inline constexpr char kNoAnswer[] = "o servidor não respondeu";
 inline constexpr char kAmbiguousLength[] = "a resposta não diz sem ambiguidade onde o seu corpo termina";
 inline constexpr char kHandedOn[] = "a resposta foi passada adiante";
 inline constexpr char kOutOfMemory[] = "memória insuficiente";
+inline constexpr char kLibraryMissing[] = "a biblioteca HTTPS não pôde ser carregada";
 inline constexpr char kRootsUnreadable[] = "os certificados raiz embutidos não podem ser lidos";
 inline constexpr char kRootUnusable[] = "um certificado raiz não pode ser usado";
 inline constexpr char kRootsEmpty[] = "o conjunto de certificados raiz embutido está vazio";

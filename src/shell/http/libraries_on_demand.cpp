@@ -4,8 +4,8 @@
 // tens of milliseconds and some megabytes before the first window, for work that only a request needs.
 // The program is therefore not linked against them; this file defines the functions of theirs that
 // the client calls, each of which loads the libraries once and calls the library's own. Without the
-// libraries every request fails (libcurl's global set-up answers CURLE_FAILED_INIT and no handle is
-// made); nothing else reaches them before that.
+// libraries every request fails, with kLibraryMissing for its reason (libcurl's global set-up
+// answers CURLE_FAILED_INIT and no handle is made).
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <openssl/bio.h>
@@ -16,6 +16,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "http_texts.h"
+
 namespace {
 
 struct Libraries {
@@ -24,13 +26,17 @@ struct Libraries {
   void* crypto = nullptr;
 };
 
-// Loaded once, by whichever thread asks first; libcurl brings OpenSSL, which is only looked up here.
+// Loaded once, by whichever thread asks first.
 const Libraries& libraries() {
   static const Libraries loaded = [] {
     Libraries l;
     l.curl = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    l.ssl = dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL);
-    l.crypto = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+    // Only the OpenSSL that libcurl itself loaded: the contexts its callback hands over are that
+    // library's, and another one's functions must never touch them.
+    if (l.curl != nullptr) {
+      l.ssl = dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+      l.crypto = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    }
     return l;
   }();
   return loaded;
@@ -66,7 +72,7 @@ SHELL_ON_DEMAND(curl, CURL*, curl_easy_init, (), (), nullptr)
 SHELL_ON_DEMAND(curl, void, curl_easy_cleanup, (CURL * easy), (easy), )
 SHELL_ON_DEMAND(curl, CURLcode, curl_easy_pause, (CURL * easy, int mask), (easy, mask), CURLE_FAILED_INIT)
 SHELL_ON_DEMAND(curl, CURLcode, curl_easy_perform, (CURL * easy), (easy), CURLE_FAILED_INIT)
-SHELL_ON_DEMAND(curl, const char*, curl_easy_strerror, (CURLcode code), (code), "")
+SHELL_ON_DEMAND(curl, const char*, curl_easy_strerror, (CURLcode code), (code), shell::http::kLibraryMissing)
 SHELL_ON_DEMAND(curl, CURLM*, curl_multi_init, (), (), nullptr)
 SHELL_ON_DEMAND(curl, CURLMcode, curl_multi_cleanup, (CURLM * multi), (multi), CURLM_INTERNAL_ERROR)
 SHELL_ON_DEMAND(curl, CURLMcode, curl_multi_add_handle, (CURLM * multi, CURL* easy), (multi, easy),
@@ -80,7 +86,8 @@ SHELL_ON_DEMAND(curl, CURLMcode, curl_multi_poll,
                 (multi, extra, count, timeout_ms, ready), CURLM_INTERNAL_ERROR)
 SHELL_ON_DEMAND(curl, CURLMcode, curl_multi_wakeup, (CURLM * multi), (multi), CURLM_INTERNAL_ERROR)
 SHELL_ON_DEMAND(curl, CURLMsg*, curl_multi_info_read, (CURLM * multi, int* left), (multi, left), nullptr)
-SHELL_ON_DEMAND(curl, const char*, curl_multi_strerror, (CURLMcode code), (code), "")
+SHELL_ON_DEMAND(curl, const char*, curl_multi_strerror, (CURLMcode code), (code),
+                shell::http::kLibraryMissing)
 SHELL_ON_DEMAND(curl, CURLSH*, curl_share_init, (), (), nullptr)
 SHELL_ON_DEMAND(curl, CURLSHcode, curl_share_cleanup, (CURLSH * share), (share), CURLSHE_NOT_BUILT_IN)
 SHELL_ON_DEMAND(curl, curl_slist*, curl_slist_append, (curl_slist * list, const char* text), (list, text),
