@@ -5,8 +5,8 @@ plain WebKitGTK window whose IPC scheme handler answers at once (the engine's fl
 Both run at the same time and take turns by the clock: time is cut into slots of SLOT_MS, the program
 calls in the even slots and the plain window in the odd ones, each idle in the other's, so that both
 meet the same load of the machine. The program's page starts only once its own start-up calls
-(app_info, the session check and the update check) have answered, and only the slots after both pages
-were ready count. The page's clock is coarse (whole milliseconds), so calls are timed in batches; one
+(app_info, the session check and the update check) have answered; the plain window is started then,
+and only the slots after both pages were ready count. The page's clock is coarse (whole milliseconds), so calls are timed in batches; one
 sample is the time per call over one slot. Each round is a fresh pair of processes; printed are the
 medians of all samples, the 99th percentiles, and the min / median / max over the rounds of the ratio
 of the rounds' medians.
@@ -36,6 +36,7 @@ PROBE = """
   while (!(READY)) await sleep(20);
   for (let i = 0; i < 200; i++) await call();  // warm-up
   const ready = Date.now();
+  __observe('ready', {ready});
   const end = ready + DURATION;
   const samples = [];
   let batch = 0;  // how long the last batch took, in ms
@@ -70,9 +71,23 @@ PROGRAM_READY = "!document.getElementById('check').disabled"
 PLAIN_READY = "true"
 
 
+# The plain window starts once the program is ready; the program goes on for this much longer, so that
+# the two measure side by side for the whole duration.
+LEAD_SECONDS = 10
+
+
 def probe(ready, parity, seconds):
     return (PROBE.replace("READY", ready).replace("PARITY", str(parity)).replace("DURATION", str(seconds * 1000))
             .replace("SLOT", str(SLOT_MS)).replace("PER_BATCH", str(PER_BATCH)))
+
+
+def wait_for(output, event, deadline):
+    while True:
+        line = output.next_line(deadline)
+        if line is None:
+            raise RuntimeError("a program ended before its probe reported")
+        if line.startswith("PAGE control") and f'"event":"{event}"' in line:
+            return json.loads(line.split(" ", 2)[2])
 
 
 def start(argv, root):
@@ -82,24 +97,17 @@ def start(argv, root):
     return process, Output(process.stdout)
 
 
-def report(output, deadline):
-    while True:
-        line = output.next_line(deadline)
-        if line is None:
-            raise RuntimeError("a program ended before its probe reported")
-        if line.startswith("PAGE control") and '"event":"probe"' in line:
-            return json.loads(line.split(" ", 2)[2])
-
-
 def one_round(program, plain, pages, seconds):
     """The two pages' samples over the slots in which both were measuring."""
     roots = [tempfile.mkdtemp(prefix="murel-bench-") for _ in range(2)]
     running = []
     try:
-        running.append(start([program, probe(PROGRAM_READY, 0, seconds)], roots[0]))
+        deadline = time.monotonic() + seconds + LEAD_SECONDS + 120
+        running.append(start([program, probe(PROGRAM_READY, 0, seconds + LEAD_SECONDS)], roots[0]))
+        # The plain window's start-up would weigh on the program's start-up calls: it starts after them.
+        wait_for(running[0][1], "ready", deadline)
         running.append(start([plain, pages, probe(PLAIN_READY, 1, seconds)], roots[1]))
-        deadline = time.monotonic() + seconds + 120
-        reports = [report(output, deadline) for _, output in running]
+        reports = [wait_for(output, "probe", deadline) for _, output in running]
     finally:
         for process, _ in running:
             kill_tree(process)
@@ -107,7 +115,7 @@ def one_round(program, plain, pages, seconds):
         for root in roots:
             shutil.rmtree(root, ignore_errors=True)
     first_slot = max(r["ready"] for r in reports) // SLOT_MS + 1
-    last_slot = min(r["ready"] for r in reports) // SLOT_MS + seconds * 1000 // SLOT_MS
+    last_slot = reports[1]["ready"] // SLOT_MS + seconds * 1000 // SLOT_MS
     kept = [[value for slot, value in r["samples"] if first_slot <= slot <= last_slot] for r in reports]
     if not all(kept):
         raise RuntimeError("the two pages were never measuring at the same time")
