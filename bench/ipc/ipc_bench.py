@@ -118,7 +118,9 @@ def one_round(program, plain, pages, seconds):
     last_slot = reports[1]["ready"] // SLOT_MS + seconds * 1000 // SLOT_MS
     kept = [[value for slot, value in r["samples"] if first_slot <= slot <= last_slot] for r in reports]
     if not all(kept):
-        raise RuntimeError("the two pages were never measuring at the same time")
+        seen = [(r["ready"], [slot for slot, _ in r["samples"][:1] + r["samples"][-1:]]) for r in reports]
+        raise RuntimeError(f"the two pages were never measuring at the same time: slots {first_slot} to "
+                           f"{last_slot}; (ready, first and last slot) of each: {seen}")
     return kept
 
 
