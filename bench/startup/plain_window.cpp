@@ -4,7 +4,7 @@
 // so both programs are timed to the same signal.
 //
 //   bench_plain_window <page folder> [probe script, run once the page has loaded ("": none)
-//                      [address of a second window, certificate its host may present
+//                      [address of a second window ("": none), certificate its host may present
 //                       [page script of the second window]]]
 //
 // The second window, the floor of the workspace window, has a view of its own (so a web process of its
@@ -12,6 +12,8 @@
 // its website data in memory only (a context of its own), the script at the start of every document,
 // the session cookie read from standard input set before its page is asked for, and the first window
 // hidden once it is there.
+// A certificate without a second window is accepted for "localhost", as the observed program accepts
+// the fake web application's: the same TLS set-up at start-up on both sides.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -148,10 +150,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", argv[4], error->message);
       return 2;
     }
-    GUri* address = g_uri_parse(argv[3], G_URI_FLAGS_NONE, nullptr);
-    if (address && g_uri_get_host(address)) {
-      host = g_uri_get_host(address);
-      webkit_web_context_allow_tls_certificate_for_host(second_context, certificate, host.c_str());
+    GUri* address = *argv[3] ? g_uri_parse(argv[3], G_URI_FLAGS_NONE, nullptr) : nullptr;
+    const char* named = address ? g_uri_get_host(address) : "localhost";
+    if (named) {
+      host = named;
+      webkit_web_context_allow_tls_certificate_for_host(context, certificate, named);
+      if (second_context != context)
+        webkit_web_context_allow_tls_certificate_for_host(second_context, certificate, named);
     }
     if (address) g_uri_unref(address);
     g_object_unref(certificate);
@@ -177,7 +182,7 @@ int main(int argc, char** argv) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), argc > 2 ? argv[2] : nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "shell://localhost/index.html");
   gtk_widget_show_all(window);
-  if (argc > 3) {
+  if (argc > 3 && *argv[3]) {
     GtkWidget* second = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(second), "Murel");
     gtk_window_set_default_size(GTK_WINDOW(second), 1200, 820);

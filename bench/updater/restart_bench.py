@@ -1,9 +1,11 @@
 """The update's restart, timed as a user waits for it: with a stored session and the workspace window
 open, the control page has downloaded a newer signed release and "Reiniciar e atualizar" is clicked;
 from the workspace page's "allow" until the new program's control page has loaded (the install beside
-the running program, its verification and rename, the restart and the new program's start-up). Printed
-as the median over several rounds, each on a fresh copy of the program in a fresh HOME, beside the
-median of a plain start of the same program to its control page for scale.
+the running program, its verification and rename, the restart and the new program's start-up). Each
+round is one restart, on a fresh copy of the program in a fresh HOME, followed by a plain start of the
+same program to its control page (the order alternates between rounds), for scale; printed are the
+medians and the min / median / max of the per-round ratio. A restart that does not reach the new
+control page within RESTART_TIMEOUT fails the benchmark with what the program wrote.
 
     restart_bench.py <observed program> <build folder> <release tool> <secret key> <e2e folder>
                      [rounds]   (MUREL_TEST_CERTS_DIR set)
@@ -11,7 +13,6 @@ median of a plain start of the same program to its control page for scale.
 import os
 import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -19,31 +20,26 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "startup"))
-from startup_bench import one_run  # noqa: E402
+from startup_bench import Output, bench_session, fresh_env, kill_tree, one_run, print_spread  # noqa: E402
 
-# Clicks "Reiniciar e atualizar" once the release is ready.
+RESTART_TIMEOUT = 90.0  # seconds from the start to the restarted control page
+
+# Clicks "Reiniciar e atualizar" whenever it is offered: once the release is ready, and again, as a person
+# would, after the workspace page answered that it is busy and the flow returned to "ready".
 PROBE = """
-const timer = setInterval(() => {
+setInterval(() => {
   const install = document.getElementById('install');
-  if (install.hidden || install.disabled) return;
-  clearInterval(timer);
-  install.click();
+  if (!install.hidden && !install.disabled) install.click();
 }, 20);
 """
 ALLOW = re.compile(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/allow$")
+REFUSED = re.compile(r"^NAVIGATION workspace 0 murel-desktop://close/[A-Za-z0-9_-]{43}/(?!allow$)")
 CONTROL_LOADED = re.compile(r'^PAGE control .*"event":"load"')
 
 
-def fresh_env(root, base):
-    env = dict(base)
-    for name in ["HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"]:
-        env[name] = os.path.join(root, name.lower())
-        os.makedirs(env[name], exist_ok=True)
-    return env
-
-
 def one_restart(program, base_env):
-    """Seconds from the page's "allow" to the restarted program's control page loaded."""
+    """(seconds from the page's "allow" to the restarted program's control page loaded, how many times
+    the page refused the close question first)."""
     root = tempfile.mkdtemp(prefix="murel-bench-restart-")
     copy = os.path.join(root, "installed", "murel-desktop")
     os.makedirs(os.path.dirname(copy))
@@ -51,18 +47,26 @@ def one_restart(program, base_env):
     process = subprocess.Popen([copy, PROBE], env=fresh_env(root, base_env), stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                start_new_session=True)
+    lines = []
     try:
+        output = Output(process.stdout)
+        deadline = time.monotonic() + RESTART_TIMEOUT
         allowed = None
-        for line in process.stdout:
-            line = line.rstrip("\n")
+        while True:
+            try:
+                line = output.next_line(deadline)
+            except TimeoutError:
+                raise RuntimeError(f"the restart did not reach the new control page within "
+                                   f"{RESTART_TIMEOUT:.0f} s; the program wrote:\n" + "\n".join(lines)) from None
+            if line is None:
+                raise RuntimeError("the program ended before the restarted control page loaded:\n" + "\n".join(lines))
+            lines.append(line)
             if allowed is None and ALLOW.match(line):
                 allowed = time.monotonic()
             elif allowed is not None and CONTROL_LOADED.match(line):
-                return time.monotonic() - allowed
-        raise RuntimeError("the program ended before the restarted control page loaded")
+                return time.monotonic() - allowed, sum(1 for seen in lines if REFUSED.match(seen))
     finally:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+        kill_tree(process)
         shutil.rmtree(root, ignore_errors=True)
 
 
@@ -74,28 +78,29 @@ def main():
     import update_release
     import webapp
 
-    root = tempfile.mkdtemp(prefix="murel-bench-keyring-")
-    env = fresh_env(root, os.environ)
-    env["XDG_RUNTIME_DIR"] = os.path.join(root, "runtime")
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
-    # The update client trusts the system's certificate store: here, the test CA.
-    env["SSL_CERT_FILE"] = os.path.join(env["MUREL_TEST_CERTS_DIR"], "ca.pem")
-    env["SSL_CERT_DIR"] = "/nonexistent"
-    try:
-        releases = os.path.join(root, "releases")
+    with bench_session() as env:
+        # The update client trusts the system's certificate store: here, the test CA.
+        env["SSL_CERT_FILE"] = os.path.join(env["MUREL_TEST_CERTS_DIR"], "ca.pem")
+        env["SSL_CERT_DIR"] = "/nonexistent"
+        releases = os.path.join(env["HOME"], "releases")
         update_release.make(tool, build_dir, key, releases)
-        keyring.start(env)
         with webapp.FakeWebApp(env, releases_dir=releases) as web:
             keyring.store(env, web.origin, web.issue_token())
             one_restart(program, env)  # warm the file cache
-            restarts = [one_restart(program, env) for _ in range(rounds)]
-            starts = [one_run([program])[0] for _ in range(rounds)]
-        restart, start = statistics.median(restarts), statistics.median(starts)
-        print(f"from the page's allow to the new program's control page loaded {restart * 1000:7.0f} ms")
-        print(f"a plain start to the control page loaded                       {start * 1000:7.0f} ms")
-        print(f"ratio restart / plain start: {restart / start:.2f}  ({rounds} rounds, medians)")
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
+            restarts, starts, refusals = [], [], 0
+            for index in range(rounds):
+                if index % 2 == 1:
+                    starts.append(one_run([program])[0])
+                took, refused = one_restart(program, env)
+                restarts.append(took)
+                refusals += refused
+                if index % 2 == 0:
+                    starts.append(one_run([program])[0])
+    restart, start = statistics.median(restarts), statistics.median(starts)
+    print(f"from the page's allow to the new program's control page loaded {restart * 1000:7.0f} ms")
+    print(f"a plain start to the control page loaded                       {start * 1000:7.0f} ms")
+    print_spread(f"ratio restart / plain start over {rounds} rounds", [r / s for r, s in zip(restarts, starts)])
+    print(f"the workspace page refused the close question {refusals} times before it allowed it")
 
 
 if __name__ == "__main__":

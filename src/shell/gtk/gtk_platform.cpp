@@ -9,6 +9,7 @@
 
 #include "app_menu.h"
 #include "c_boundary.h"
+#include "engine_processes.h"
 #include "gtk_texts.h"
 #include "host.h"
 #include "shell/glib/error.h"
@@ -126,7 +127,10 @@ class GtkPlatform final : public Platform {
     running_ = false;
     host_->forwarding = false;
     host_->queue.close();
-    if (restarting_) release_bus_name();
+    if (restarting_) {
+      release_bus_name();
+      end_engine_processes(std::chrono::milliseconds(500), std::chrono::seconds(3));
+    }
     if (!activated_ || status != 0) return fatal(kLoopNotStarted);
     return exit_code_;
   }
@@ -134,6 +138,11 @@ class GtkPlatform final : public Platform {
   void quit_for_restart(int code) override {
     require_main_thread(*host_);
     restarting_ = true;
+    // Taken now: once the loop has ended the application is no longer registered and no longer
+    // answers with its connection.
+    if (running_)
+      restart_bus_ = glib::GObjectPtr<GDBusConnection>::ref(
+          g_application_get_dbus_connection(G_APPLICATION(app_.get())));
     quit(code);
   }
 
@@ -229,16 +238,18 @@ class GtkPlatform final : public Platform {
 
   // The program starts again in this same process once the loop has ended; the bus would free the name
   // only when it notices the old connection gone, and a new start that found it still taken would take
-  // itself for a second start and end. Giving the name up first leaves it free for the new start.
+  // itself for a second start and end. Giving the name up first, and waiting for the bus to have done
+  // it, leaves it free for the new start. (GLib gives the name up itself when the loop ends, but
+  // without waiting: the exec can come before its message has left.)
   void release_bus_name() {
-    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
     const char* name = g_application_get_application_id(G_APPLICATION(app_.get()));
-    if (!bus || !name) return;
+    if (!restart_bus_ || !name) return;
     // A name the bus does not give up is no reason to stop the restart: the new start then waits
     // for the old connection to go, as it would without this call. The error is therefore not asked for.
-    glib::GVariantPtr reply(g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-        g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+    glib::GVariantPtr reply(
+        g_dbus_connection_call_sync(restart_bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", name),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
   }
 
   static void on_activate(GApplication* app, gpointer data) {
@@ -276,6 +287,7 @@ class GtkPlatform final : public Platform {
   bool running_ = false;
   bool quit_requested_ = false;
   bool restarting_ = false;
+  glib::GObjectPtr<GDBusConnection> restart_bus_;  // the application's bus connection, kept for the restart
   int exit_code_ = 0;
 };
 

@@ -14,12 +14,12 @@
 namespace shell::http {
 namespace {
 
-Status global_init() {
+// libcurl's global set-up, once, by the first request (it loads the library: libraries_on_demand.cpp).
+bool global_init() {
   static std::once_flag once;
   static CURLcode code = CURLE_OK;
   std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (code != CURLE_OK) return fail(kLibraryNotStarted);
-  return ok();
+  return code == CURLE_OK;
 }
 
 void lock_shared(CURL*, curl_lock_data data, curl_lock_access, void* user) noexcept {
@@ -101,31 +101,39 @@ HttpResult<detail::SlistPtr> header_list(const Headers& defaults, const Headers&
 
 }  // namespace
 
+// Building a client only checks its settings: the library itself (libraries_on_demand.cpp), its global
+// set-up, the share and the compiled-in roots wait for the first request, which runs on a worker,
+// not at start-up.
 Result<Client> Client::create(ClientSettings settings) {
-  if (auto init = global_init(); !init) return std::move(init).take_error();
   if (!valid_headers(settings.default_headers)) return fail(kBadDefaultHeader);
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
     return fail("os tempos limite precisam ser positivos");
   auto shared = std::make_shared<Shared>();
-  if (!settings.system_roots) {
-    auto roots = detail::RootStore::parse(root_certificates());
-    if (!roots) return std::move(roots).take_error();
-    shared->roots = std::move(*roots);
-  }
+  if (!settings.system_roots)
+    shared->roots = std::make_unique<const detail::RootsOnDemand>(root_certificates());
   shared->settings = std::move(settings);
-  shared->share.reset(curl_share_init());
-  if (!shared->share) return fail("memória insuficiente");
-  CURLSH* share = shared->share.get();
-  if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_shared) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_shared) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_USERDATA, shared.get()) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
-      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)
-    return fail("a biblioteca HTTP não consegue compartilhar respostas de DNS e sessões TLS");
   return Client(std::move(shared));
 }
 
 namespace {
+
+// The curl share of DNS answers and TLS sessions, made by the client's first request.
+HttpResult<CURLSH*> share_of(const Client::Shared& shared) {
+  std::call_once(shared.share_made, [&shared] {
+    detail::SharePtr share(curl_share_init());
+    CURLSH* made = share.get();
+    // The lock callbacks get the client's shared part, whose locks live as long as the share.
+    void* user = const_cast<Client::Shared*>(&shared);
+    if (made != nullptr && curl_share_setopt(made, CURLSHOPT_LOCKFUNC, lock_shared) == CURLSHE_OK &&
+        curl_share_setopt(made, CURLSHOPT_UNLOCKFUNC, unlock_shared) == CURLSHE_OK &&
+        curl_share_setopt(made, CURLSHOPT_USERDATA, user) == CURLSHE_OK &&
+        curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
+        curl_share_setopt(made, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK)
+      shared.share = std::move(share);
+  });
+  if (!shared.share) return Failure::internal;
+  return shared.share.get();
+}
 
 using TransferPtr = std::unique_ptr<Response::Transfer>;
 
@@ -196,11 +204,13 @@ HttpResult<TransferPtr> send_once(const std::shared_ptr<const Client::Shared>& s
   // compiled-in set or the operating system's store in place of whatever it holds.
   opt(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
   opt(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
-  if (settings.system_roots) {
-    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_system_roots));
-  } else {
+  if (shared->roots) {
+    auto roots = shared->roots->get();
+    if (!roots) return Failure::internal;
     opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
-    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, shared->roots.get()));
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, *roots));
+  } else {
+    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_system_roots));
   }
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
@@ -248,6 +258,8 @@ HttpResult<std::string> redirect_target(const Response::Transfer& answer, const 
 
 HttpResult<Response> Client::send(const Request& request, const RequestLimits& limits) const {
   if (!is_token(request.method) || !valid_headers(request.headers)) return Failure::bad_request;
+  if (!global_init()) return Failure::internal;
+  if (auto share = share_of(*shared_); !share) return share.error();
   const bool follows =
       shared_->settings.follow_redirects && (request.method == "GET" || request.method == "HEAD");
   const auto started = MonotonicClock::now();

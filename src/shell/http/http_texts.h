@@ -5,7 +5,6 @@
 
 namespace shell::http {
 
-inline constexpr char kLibraryNotStarted[] = "a biblioteca HTTP não pôde ser iniciada";
 inline constexpr char kBadDefaultHeader[] = "cabeçalho de pedido inválido";
 inline constexpr char kOutOfMemory[] = "memória insuficiente";
 inline constexpr char kRootsUnreadable[] = "os certificados raiz embutidos não podem ser lidos";

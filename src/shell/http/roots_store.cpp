@@ -39,6 +39,19 @@ Result<std::shared_ptr<const RootStore>> RootStore::parse(std::string_view pem) 
   return std::shared_ptr<const RootStore>(new RootStore(store.release()));
 }
 
+Result<const RootStore*> RootsOnDemand::get() const {
+  std::call_once(parsed_, [this] {
+    auto store = RootStore::parse(pem_);
+    if (store) {
+      store_ = std::move(*store);
+    } else {
+      error_ = store.error();
+    }
+  });
+  if (!store_) return fail(error_);
+  return store_.get();
+}
+
 RootStore::~RootStore() { X509_STORE_free(static_cast<X509_STORE*>(store_)); }
 
 bool RootStore::install(void* ssl_ctx) const {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 #include "shell/result.h"
@@ -23,6 +25,23 @@ class RootStore {
  private:
   explicit RootStore(void* store) : store_(store) {}
   void* store_;  // X509_STORE*
+};
+
+// The compiled-in roots, parsed by the first request that needs them, on that request's own thread:
+// neither start-up nor the main thread pays for them, and a client that never trusts them (or makes no
+// request) never parses them. Every later request shares the one parsed store.
+class RootsOnDemand {
+ public:
+  explicit RootsOnDemand(std::string_view pem) : pem_(pem) {}
+
+  // The parsed store, or the reason it cannot be; the same answer for every call, from any thread.
+  Result<const RootStore*> get() const;
+
+ private:
+  std::string_view pem_;
+  mutable std::once_flag parsed_;
+  mutable std::shared_ptr<const RootStore> store_;
+  mutable std::string error_;
 };
 
 // Makes the operating system's certificate store (OpenSSL's default file and directory) the set of

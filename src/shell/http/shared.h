@@ -1,5 +1,6 @@
 // What every request of one client shares: its settings, a curl share for DNS answers and TLS sessions
-// (guarded by one mutex per kind of shared data) and the chooser of system proxies.
+// (guarded by one mutex per kind of shared data), the compiled-in roots unless it trusts the system's,
+// and the chooser of system proxies.
 #pragma once
 
 #include <array>
@@ -14,8 +15,9 @@ namespace shell::http {
 
 struct Client::Shared {
   ClientSettings settings;
-  detail::SharePtr share;
-  std::shared_ptr<const detail::RootStore> roots;
+  mutable std::once_flag share_made;
+  mutable detail::SharePtr share;                      // made by the first request
+  std::unique_ptr<const detail::RootsOnDemand> roots;  // null: the system's store
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   ProxyChooser proxies;
 };

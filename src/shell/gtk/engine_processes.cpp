@@ -1,0 +1,69 @@
+#include "engine_processes.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace shell::gtk {
+namespace {
+
+// The engine names its helper executables WebKitWebProcess, WebKitNetworkProcess, ...
+constexpr std::string_view kEnginePrefix = "WebKit";
+
+// The children of this process whose command name begins with the engine's prefix.
+std::vector<pid_t> engine_children() {
+  std::vector<pid_t> children;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return children;
+  const pid_t self = getpid();
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "<pid> (<command name>) <state> <parent> ...": the name may hold spaces and parentheses.
+    const size_t open = line.find('(');
+    const size_t close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    const std::string_view name(line.data() + open + 1, close - open - 1);
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
+    if (parent == self && name.substr(0, kEnginePrefix.size()) == kEnginePrefix) children.push_back(pid);
+  }
+  closedir(proc);
+  return children;
+}
+
+// Reaps those that have ended; the others stay in the list.
+void reap(std::vector<pid_t>& children) {
+  std::erase_if(children, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+}  // namespace
+
+void end_engine_processes(std::chrono::milliseconds grace, std::chrono::milliseconds killed_grace) {
+  std::vector<pid_t> children = engine_children();
+  for (auto [signal, wait] : {std::pair{SIGTERM, grace}, std::pair{SIGKILL, killed_grace}}) {
+    for (pid_t pid : children) kill(pid, signal);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    reap(children);
+    while (!children.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      reap(children);
+    }
+  }
+}
+
+}  // namespace shell::gtk
