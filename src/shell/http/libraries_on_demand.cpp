@@ -16,7 +16,6 @@
 #include <cstdarg>
 #include <cstdint>
 
-
 namespace {
 
 struct Libraries {
