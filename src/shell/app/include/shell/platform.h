@@ -127,8 +127,8 @@ class Platform {
   // Opens the address with the system's URL opener and waits for its result.
   virtual Status open_uri(const std::string& url) = 0;
   virtual Status install_dialog_panels(const NativeWebview& webview, DialogPanels panels) = 0;
-  // Any thread: the system credential store (the Secret Service unless the back end has its own).
-  virtual std::shared_ptr<secret::Store> credential_store() { return secret::secret_service_store(); }
+  // Any thread: the system credential store, the back end's choice.
+  virtual std::shared_ptr<secret::Store> credential_store() = 0;
 };
 
 }  // namespace shell
