@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "credential_entry.h"
+#include "model/product.h"
 #include "model/settings.h"
 #include "session_texts.h"
 #include "sign_in_formats.h"
@@ -40,7 +41,7 @@ shell::Result<shell::OrderedJson> restore_session(const shell::AppHandle& app, S
 
   shell::http::Request request;
   request.url = app.state<Settings>().web_origin + "/api/session";
-  request.headers = {{"Cookie", "murel_session=" + **token}};
+  request.headers = {{"Cookie", std::string(kSessionCookie) + "=" + **token}};
   // A token that cannot be a header value (a line break in it) makes the request unsendable.
   auto response = state.client.send(request);
   if (!response) return shell::fail(kNoConnection);
