@@ -5,6 +5,7 @@
 
 #include "control/control_window.h"
 #include "links.h"
+#include "model/product.h"
 #include "model/settings.h"
 #include "model/state.h"
 #include "notify_control.h"
@@ -59,7 +60,7 @@ bool is_local_blank_page(const shell::Url& url) {
 
 bool is_allowed_page(const shell::Url& url, std::string_view web_origin) {
   return url.origin() == web_origin && !has_credentials(url) &&
-         (url.path() == "/app" || url.path() == "/desktop/devices");
+         (url.path() == "/app" || url.path() == kDevicesPath);
 }
 
 void refuse_with_notice(const shell::AppHandle& app, const char* notice) {

@@ -45,6 +45,7 @@ AppCore::AppCore(Builder::Parts parts, Context context, std::unique_ptr<Platform
       context_(std::move(context)),
       parts_(std::move(parts)),
       executable_(read_executable_path()),
+      router_(context_.permissions, std::move(parts_.invoke_handler)),
       pool_(kWorkerThreads) {}
 
 AppCore::~AppCore() { shutdown(); }
@@ -105,15 +106,10 @@ void AppCore::shutdown() {
   }
   windows.clear();
   pool_.stop();
-  {
-    std::map<std::string, Plugin, std::less<>> plugins;
-    std::lock_guard lock(plugins_mutex_);
-    plugins.swap(plugins_);
-  }
+  router_.clear();
   events_.clear();
   resources_.clear();
   run_handler_ = nullptr;
-  parts_.invoke_handler = nullptr;
   parts_.setup = nullptr;
   parts_.menu_handler = nullptr;
 }
@@ -175,24 +171,6 @@ void AppCore::request_exit(std::optional<int> code, bool restart) {
 std::shared_ptr<std::any> AppCore::find_state(std::type_index type) const {
   auto it = parts_.states.find(type);
   return it == parts_.states.end() ? nullptr : it->second;
-}
-
-Status AppCore::add_plugin(Plugin plugin) {
-  std::lock_guard lock(plugins_mutex_);
-  if (plugin.name.empty()) return fail(kPluginWithoutName);
-  if (plugins_.count(plugin.name) != 0) return fail(plugin_registered_text(plugin.name));
-  std::string name = plugin.name;
-  plugins_.emplace(std::move(name), std::move(plugin));
-  return ok();
-}
-
-std::function<void(Invocation&)> AppCore::find_plugin_command(std::string_view plugin,
-                                                              std::string_view command) const {
-  std::lock_guard lock(plugins_mutex_);
-  auto it = plugins_.find(plugin);
-  if (it == plugins_.end()) return nullptr;
-  auto cmd = it->second.commands.find(std::string(command));
-  return cmd == it->second.commands.end() ? nullptr : cmd->second;
 }
 
 Status AppCore::set_menu(Menu menu) {
@@ -260,6 +238,10 @@ void AppCore::window_event(const std::string& label, WindowEvent::Kind kind) {
   WindowEvent event;
   event.kind = kind;
   deliver_window_event(window, event);
+}
+
+void AppCore::ipc(IpcRequest request, IpcResponder respond) {
+  router_.route(std::move(request), std::move(respond), weak_from_this());
 }
 
 LocalResponse AppCore::serve_local(const std::string& path) {

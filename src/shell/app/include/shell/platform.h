@@ -138,8 +138,8 @@ class Platform {
   // process keep these defaults.
   virtual void prestart_ephemeral_webview() {}
   virtual void release_prestarted_webview() {}
-  // Any thread: the system credential store (the Secret Service unless the back end has its own).
-  virtual std::shared_ptr<secret::Store> credential_store() { return secret::secret_service_store(); }
+  // Any thread: the system credential store, the back end's choice.
+  virtual std::shared_ptr<secret::Store> credential_store() = 0;
 };
 
 }  // namespace shell
