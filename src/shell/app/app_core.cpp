@@ -77,8 +77,7 @@ void AppCore::start() {
   if (run_handler_) run_handler_(handle(), ready);
 }
 
-// The windows go first, so that none stays on screen while the workers are asked to stop; a task
-// still waiting (for a page, the network, the credential store) is not waited for beyond a short grace.
+// A native window is freed on the main thread only: there it goes with its Impl.
 Window::Impl::~Impl() {
   if (!native) return;
   auto shell = core.lock();
@@ -89,6 +88,8 @@ Window::Impl::~Impl() {
   if (!shell || !shell->platform().post([held] { held->reset(); })) (void)held->release();
 }
 
+// The windows go first, so that none stays on screen while the workers are asked to stop; a task
+// still waiting (for a page, the network, the credential store) is not waited for beyond a short grace.
 void AppCore::shutdown() {
   std::map<std::string, std::shared_ptr<Window::Impl>, std::less<>> windows;
   {

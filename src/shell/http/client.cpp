@@ -105,7 +105,7 @@ Result<Client> Client::create(ClientSettings settings) {
   if (auto init = global_init(); !init) return std::move(init).take_error();
   if (!valid_headers(settings.default_headers)) return fail(kBadDefaultHeader);
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
-    return fail("os tempos limite precisam ser positivos");
+    return fail(kTimeoutsNotPositive);
   auto shared = std::make_shared<Shared>();
   if (!settings.system_roots) {
     auto roots = detail::RootStore::parse(root_certificates());
@@ -114,14 +114,14 @@ Result<Client> Client::create(ClientSettings settings) {
   }
   shared->settings = std::move(settings);
   shared->share.reset(curl_share_init());
-  if (!shared->share) return fail("memória insuficiente");
+  if (!shared->share) return fail(kOutOfMemory);
   CURLSH* share = shared->share.get();
   if (curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_shared) != CURLSHE_OK ||
       curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_shared) != CURLSHE_OK ||
       curl_share_setopt(share, CURLSHOPT_USERDATA, shared.get()) != CURLSHE_OK ||
       curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK ||
       curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK)
-    return fail("a biblioteca HTTP não consegue compartilhar respostas de DNS e sessões TLS");
+    return fail(kShareUnavailable);
   return Client(std::move(shared));
 }
 

@@ -7,7 +7,10 @@ namespace shell::http {
 
 inline constexpr char kLibraryNotStarted[] = "a biblioteca HTTP não pôde ser iniciada";
 inline constexpr char kBadDefaultHeader[] = "cabeçalho de pedido inválido";
+inline constexpr char kTimeoutsNotPositive[] = "os tempos limite precisam ser positivos";
 inline constexpr char kOutOfMemory[] = "memória insuficiente";
+inline constexpr char kShareUnavailable[] =
+    "a biblioteca HTTP não consegue compartilhar respostas de DNS e sessões TLS";
 inline constexpr char kRootsUnreadable[] = "os certificados raiz embutidos não podem ser lidos";
 inline constexpr char kRootUnusable[] = "um certificado raiz não pode ser usado";
 inline constexpr char kRootsEmpty[] = "o conjunto de certificados raiz embutido está vazio";

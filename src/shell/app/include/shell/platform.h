@@ -105,7 +105,8 @@ class PlatformWindow {
 };
 
 // The exit status of a start that cannot go on (no window could be made, the set-up hook failed, the
-// back end could not run its loop); the reason goes to standard error as one line.
+// back end could not run its loop, the program's own assembly failed); the reason goes to standard
+// error as one line.
 inline constexpr int kFatalStartStatus = 101;
 
 class Platform {
