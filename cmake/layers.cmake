@@ -12,7 +12,9 @@
 #
 # murel_check_layers()
 #   Walks every layered target's links once the whole build is declared and stops the configure with
-#   an error for each link that runs upward or sideways.
+#   an error for each link that runs upward or sideways, and for each library whose headers lie inside
+#   the folder of a library of a higher level: an include of them would read as a climb into that
+#   layer. A library's folders are those of its private headers and the parents of its include/ folders.
 
 define_property(TARGET PROPERTY MUREL_LAYER BRIEF_DOCS "layer level" FULL_DOCS "layer level")
 define_property(TARGET PROPERTY MUREL_BACK_END BRIEF_DOCS "a back end" FULL_DOCS "a back end")
@@ -42,9 +44,62 @@ function(murel_use_private_headers target)
   endforeach()
 endfunction()
 
+# The folders a layered library keeps headers in (generated ones in the build tree included).
+function(murel_header_dirs target out)
+  set(dirs "")
+  get_target_property(public ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  get_target_property(private ${target} MUREL_PRIVATE_INCLUDES)
+  foreach(dir ${public} ${private})
+    if(dir AND NOT dir MATCHES "\\$<")
+      list(APPEND dirs ${dir})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  set(${out} ${dirs} PARENT_SCOPE)
+endfunction()
+
+# The folders a layered library owns: its private header folders and the folder of each include/.
+function(murel_owned_dirs target out)
+  murel_header_dirs(${target} dirs)
+  set(owned "")
+  foreach(dir ${dirs})
+    if(dir MATCHES "/include$")
+      get_filename_component(dir ${dir} DIRECTORY)
+    endif()
+    list(APPEND owned ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES owned)
+  set(${out} ${owned} PARENT_SCOPE)
+endfunction()
+
+# A fault for each header folder of a library that lies inside a folder of a higher layer's library.
+function(murel_check_folders targets faults_out)
+  set(faults "")
+  foreach(target ${targets})
+    get_target_property(level ${target} MUREL_LAYER)
+    murel_header_dirs(${target} dirs)
+    foreach(other_target ${targets})
+      get_target_property(other ${other_target} MUREL_LAYER)
+      if(NOT other GREATER level)
+        continue()
+      endif()
+      murel_owned_dirs(${other_target} owned)
+      foreach(dir ${dirs})
+        foreach(folder ${owned})
+          string(FIND "${dir}/" "${folder}/" at)
+          if(at EQUAL 0)
+            list(APPEND faults "${target} (layer ${level}) keeps headers in ${dir}, inside the folder of ${other_target} (layer ${other}): its folder must lie outside every higher layer's")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${faults_out} ${faults} PARENT_SCOPE)
+endfunction()
+
 function(murel_check_layers)
   get_property(targets GLOBAL PROPERTY MUREL_LAYERED_TARGETS)
-  set(faults "")
+  murel_check_folders("${targets}" faults)
   foreach(target ${targets})
     get_target_property(level ${target} MUREL_LAYER)
     get_target_property(type ${target} TYPE)

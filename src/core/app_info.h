@@ -3,13 +3,14 @@
 
 #include <string>
 
+#include "model/product.h"
 #include "shell/json.h"
 
 namespace murel {
 
 struct AppInfo {
   std::string version;
-  std::string environment = "Murel";
+  std::string environment = kProductName;
   bool updater_ready = true;
   bool acceptance_test = false;
 

@@ -6,7 +6,7 @@
 
 #include "control/control_window.h"
 #include "core_texts.h"
-#include "model/settings.h"
+#include "devices_page.h"
 #include "shell/updater/updater.h"
 #include "workspace/close_guard.h"
 #include "workspace/page_dialogs.h"
@@ -90,7 +90,7 @@ void handle_menu_event(const shell::AppHandle& app, const shell::MenuEvent& even
     show_control_window(app);
   } else if (event.id == "devices") {
     // Unlike the command `open_devices`, the menu has nobody to tell of a failure.
-    (void)app.open_in_browser(app.state<Settings>().web_origin + "/desktop/devices");
+    (void)open_devices_page(app);
   } else if (event.id == "quit") {
     app.spawn([app] { confirm_and_quit(app); });
   }

@@ -7,8 +7,8 @@
 
 #include "app_info.h"
 #include "core_texts.h"
+#include "devices_page.h"
 #include "model/labels.h"
-#include "model/settings.h"
 #include "model/state.h"
 #include "session/login_poll.h"
 #include "session/login_start.h"
@@ -48,8 +48,7 @@ CommandResult app_info(const CommandCall& call) {
 }
 
 CommandResult open_devices(const CommandCall& call) {
-  const std::string& web_origin = call.app.state<Settings>().web_origin;
-  if (!call.app.open_in_browser(web_origin + "/desktop/devices")) return shell::fail(kBrowserUnavailable);
+  if (!open_devices_page(call.app)) return shell::fail(kBrowserUnavailable);
   return shell::OrderedJson(nullptr);
 }
 
@@ -118,6 +117,12 @@ void run_command(const shell::Invocation& invocation, const Command& command) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> command_names() {
+  std::vector<std::string_view> names;
+  for (const auto& command : kCommands) names.push_back(command.name);
+  return names;
+}
 
 bool dispatch_command(shell::Invocation& invocation) {
   const Command* command = find_command(invocation.command());

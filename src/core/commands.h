@@ -2,6 +2,9 @@
 // for every command, that its caller is the local control window before the command's body runs.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "shell/app.h"
 #include "shell/json.h"
 #include "shell/result.h"
@@ -14,5 +17,8 @@ using CommandResult = shell::Result<shell::OrderedJson>;
 // The invoke handler: answers the commands that run inline at once, starts the others on the worker
 // pool, and returns false for every other name (the shell then answers "not found").
 bool dispatch_command(shell::Invocation& invocation);
+
+// The names the table answers, in its order.
+std::vector<std::string_view> command_names();
 
 }  // namespace murel

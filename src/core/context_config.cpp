@@ -6,6 +6,7 @@
 
 #include "generated.h"
 #include "model/labels.h"
+#include "model/product.h"
 
 namespace murel {
 namespace {
@@ -14,7 +15,7 @@ shell::WindowConfig control_window_config() {
   shell::WindowConfig window;
   window.label = std::string(kControlLabel);
   window.url = "index.html";
-  window.title = "Murel";
+  window.title = kProductName;
   window.width = 440;
   window.height = 520;
   window.min_width = 360;
@@ -46,9 +47,9 @@ std::string_view app_version(const Settings& settings) {
 
 shell::Config config(const Settings& settings) {
   shell::Config config;
-  config.product_name = "Murel";
+  config.product_name = kProductName;
   config.version = std::string(app_version(settings));
-  config.identifier = "org.murel.desktop";
+  config.identifier = kAppIdentifier;
   config.windows.push_back(control_window_config());
   config.security.csp = std::string(kContentSecurityPolicy);
   config.plugins["updater"] = updater_section(settings);
@@ -59,7 +60,7 @@ shell::PackageInfo package_info(const Settings& settings) {
   auto version = shell::SemVer::parse(app_version(settings));
   if (!version) throw std::runtime_error(version.error());
   return shell::PackageInfo{
-      .name = "Murel",
+      .name = kProductName,
       .version = std::move(*version),
       .authors = "",
       .description = "",

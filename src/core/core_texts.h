@@ -2,6 +2,8 @@
 // commands and the application menu. The control page shows a command's rejection text unchanged.
 #pragma once
 
+#include "model/product.h"
+
 namespace murel {
 
 // The caller check of every command.
@@ -13,7 +15,7 @@ inline constexpr char kBrowserUnavailable[] = "Não foi possível abrir o navega
 inline constexpr char kUpdateNoticeFailed[] = "Não foi possível mostrar o aviso de atualização.";
 
 // The application menu: its title and its three items.
-inline constexpr char kMenuTitle[] = "Murel";
+inline constexpr const auto& kMenuTitle = kProductName;
 inline constexpr char kMenuShow[] = "Murel e atualizações…";
 inline constexpr char kMenuDevices[] = "Aplicativos conectados…";
 inline constexpr char kMenuQuit[] = "Sair da Murel";

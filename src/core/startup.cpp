@@ -20,7 +20,7 @@ namespace {
 [[noreturn]] void exit_fatal(const std::string& report) {
   std::fwrite(report.data(), 1, report.size(), stderr);
   std::fflush(stderr);
-  std::_Exit(kFatalExitStatus);
+  std::_Exit(shell::kFatalStartStatus);
 }
 
 [[noreturn]] void exit_fatal(std::string_view message, const std::string& error) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "model/product.h"
 #include "session_texts.h"
 #include "shell/app.h"
 #include "shell/result.h"
@@ -11,8 +12,8 @@
 
 namespace murel {
 
-// The entry's service: a text of its own, equal to the application identifier.
-inline constexpr char kCredentialService[] = "org.murel.desktop";
+// The entry's service: the application identifier.
+inline constexpr const auto& kCredentialService = kAppIdentifier;
 
 // Opens the entry (service kCredentialService, account WEB_ORIGIN) afresh for one read, write or delete.
 // Blocks: call it from a worker.

@@ -1,7 +1,9 @@
 #include "workspace/close_guard.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "control/control_window.h"
 #include "model/labels.h"
@@ -22,6 +24,20 @@ void withdraw(State& state, const std::string& nonce) {
     if (slot && slot->nonce == nonce) slot.reset();
   });
 }
+
+// The pieces of a close link's path after its leading slashes, empty pieces kept.
+std::vector<std::string_view> close_link_pieces(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  std::vector<std::string_view> pieces;
+  while (true) {
+    size_t slash = path.find('/');
+    pieces.push_back(path.substr(0, slash));
+    if (slash == std::string_view::npos) return pieces;
+    path.remove_prefix(slash + 1);
+  }
+}
+
+bool is_close_answer(std::string_view text) { return text == "busy" || text == "allow" || text == "cancel"; }
 
 class MonotonicAnswerClock final : public AnswerClock {
  public:
@@ -66,6 +82,16 @@ shell::Status confirm_workspace_close(const shell::AppHandle& app, const AnswerC
   if (answer != "allow") return shell::fail(kCloseRefused);
   if (!workspace->destroy()) return shell::fail(kCloseFailed);
   return shell::ok();
+}
+
+void answer_close_question(const shell::AppHandle& app, const shell::Url& link) {
+  const auto pieces = close_link_pieces(link.path());
+  app.state<State>().close_challenge.with_lock([&](std::optional<CloseChallenge>& slot) {
+    if (!slot || pieces.size() != 2 || pieces[0] != slot->nonce || !is_close_answer(pieces[1])) return;
+    CloseChallenge challenge = std::move(*slot);
+    slot.reset();
+    (void)challenge.reply.send(std::string(pieces[1]));  // the guard may have stopped waiting
+  });
 }
 
 void confirm_and_close(const shell::AppHandle& app) {

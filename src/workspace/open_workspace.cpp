@@ -4,6 +4,7 @@
 
 #include "control/control_window.h"
 #include "model/labels.h"
+#include "model/product.h"
 #include "model/settings.h"
 #include "model/state.h"
 #include "navigation_policy.h"
@@ -15,8 +16,6 @@
 
 namespace murel {
 namespace {
-
-constexpr char kSessionCookie[] = "murel_session";
 
 shell::WindowConfig workspace_config() {
   shell::WindowConfig config;

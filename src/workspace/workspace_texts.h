@@ -3,11 +3,13 @@
 // (the control page shows a command's failure unchanged).
 #pragma once
 
+#include "model/product.h"
+
 namespace murel {
 
 // The window and the native page panels.
-inline constexpr char kWorkspaceTitle[] = "Murel";
-inline constexpr char kPanelTitle[] = "Murel";
+inline constexpr const auto& kWorkspaceTitle = kProductName;
+inline constexpr const auto& kPanelTitle = kProductName;
 inline constexpr char kPanelOk[] = "OK";
 inline constexpr char kPanelCancel[] = "Cancelar";
 inline constexpr char kPanelContinue[] = "Continuar";

@@ -1,4 +1,6 @@
 // The command table and the trusted-caller check.
+#include "commands.h"
+
 #include <gtest/gtest.h>
 
 #include "app_version.h"
@@ -9,8 +11,6 @@
 namespace murel {
 namespace {
 
-const char* const kCommands[] = {"app_info",    "open_devices", "cancel_restart",  "announce_update",
-                                 "login_start", "login_poll",   "restore_session", "prepare_restart"};
 const char kNotLocal[] = "Esta operação pertence à janela local da Murel.";
 
 std::string rejection_text(const std::optional<shell::testing::IpcAnswer>& answer) {
@@ -20,12 +20,19 @@ std::string rejection_text(const std::optional<shell::testing::IpcAnswer>& answe
   return json.is_string() ? json.get<std::string>() : "<" + answer->body + ">";
 }
 
+// The cases below walk the table itself, so that a command added to it meets the caller gate too.
+TEST(CommandTable, HoldsTheEightCommandsOfTheControlPage) {
+  EXPECT_EQ(command_names(), (std::vector<std::string_view>{"app_info", "open_devices", "cancel_restart",
+                                                            "announce_update", "login_start", "login_poll",
+                                                            "restore_session", "prepare_restart"}));
+}
+
 TEST(CommandTable, EveryCommandRefusesAWindowOtherThanControl) {
   auto core = test::start_core_app({.with_workspace = true});
   core.state().update_in_progress = true;
-  for (const char* command : kCommands) {
+  for (std::string_view command : command_names()) {
     SCOPED_TRACE(command);
-    EXPECT_EQ(rejection_text(core.control.invoke("workspace", command)), kNotLocal);
+    EXPECT_EQ(rejection_text(core.control.invoke("workspace", std::string(command))), kNotLocal);
   }
   EXPECT_TRUE(core.state().update_in_progress);
   EXPECT_FALSE(core.state().update_ready);
@@ -50,10 +57,10 @@ TEST(CommandTable, CommandsFromTheControlWindowOnAnotherOriginChangeNothing) {
        {"https://workspaces.murel-financas.example.com/app", "about:blank",
         "https://shell.localhost/index.html", "http://shell.localhost:8123/index.html"}) {
     core.control.set_url("control", address);
-    for (const char* command : kCommands) {
+    for (std::string_view command : command_names()) {
       SCOPED_TRACE(::testing::Message() << address << " " << command);
       // The shell refuses a page that is not local before the command table sees it.
-      EXPECT_EQ(rejection_text(core.control.invoke("control", command)),
+      EXPECT_EQ(rejection_text(core.control.invoke("control", std::string(command))),
                 "Command " + std::string(command) + " not allowed by ACL");
     }
   }

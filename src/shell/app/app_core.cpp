@@ -45,6 +45,7 @@ AppCore::AppCore(Builder::Parts parts, Context context, std::unique_ptr<Platform
       context_(std::move(context)),
       parts_(std::move(parts)),
       executable_(read_executable_path()),
+      router_(context_.permissions, std::move(parts_.invoke_handler)),
       pool_(kWorkerThreads) {}
 
 AppCore::~AppCore() { shutdown(); }
@@ -76,8 +77,7 @@ void AppCore::start() {
   if (run_handler_) run_handler_(handle(), ready);
 }
 
-// The windows go first, so that none stays on screen while the workers are asked to stop; a task
-// still waiting (for a page, the network, the credential store) is not waited for beyond a short grace.
+// A native window is freed on the main thread only: there it goes with its Impl.
 Window::Impl::~Impl() {
   if (!native) return;
   auto shell = core.lock();
@@ -88,6 +88,8 @@ Window::Impl::~Impl() {
   if (!shell || !shell->platform().post([held] { held->reset(); })) (void)held->release();
 }
 
+// The windows go first, so that none stays on screen while the workers are asked to stop; a task
+// still waiting (for a page, the network, the credential store) is not waited for beyond a short grace.
 void AppCore::shutdown() {
   std::map<std::string, std::shared_ptr<Window::Impl>, std::less<>> windows;
   {
@@ -105,15 +107,10 @@ void AppCore::shutdown() {
   }
   windows.clear();
   pool_.stop();
-  {
-    std::map<std::string, Plugin, std::less<>> plugins;
-    std::lock_guard lock(plugins_mutex_);
-    plugins.swap(plugins_);
-  }
+  router_.clear();
   events_.clear();
   resources_.clear();
   run_handler_ = nullptr;
-  parts_.invoke_handler = nullptr;
   parts_.setup = nullptr;
   parts_.menu_handler = nullptr;
 }
@@ -175,24 +172,6 @@ void AppCore::request_exit(std::optional<int> code, bool restart) {
 std::shared_ptr<std::any> AppCore::find_state(std::type_index type) const {
   auto it = parts_.states.find(type);
   return it == parts_.states.end() ? nullptr : it->second;
-}
-
-Status AppCore::add_plugin(Plugin plugin) {
-  std::lock_guard lock(plugins_mutex_);
-  if (plugin.name.empty()) return fail(kPluginWithoutName);
-  if (plugins_.count(plugin.name) != 0) return fail(plugin_registered_text(plugin.name));
-  std::string name = plugin.name;
-  plugins_.emplace(std::move(name), std::move(plugin));
-  return ok();
-}
-
-std::function<void(Invocation&)> AppCore::find_plugin_command(std::string_view plugin,
-                                                              std::string_view command) const {
-  std::lock_guard lock(plugins_mutex_);
-  auto it = plugins_.find(plugin);
-  if (it == plugins_.end()) return nullptr;
-  auto cmd = it->second.commands.find(std::string(command));
-  return cmd == it->second.commands.end() ? nullptr : cmd->second;
 }
 
 Status AppCore::set_menu(Menu menu) {
@@ -260,6 +239,10 @@ void AppCore::window_event(const std::string& label, WindowEvent::Kind kind) {
   WindowEvent event;
   event.kind = kind;
   deliver_window_event(window, event);
+}
+
+void AppCore::ipc(IpcRequest request, IpcResponder respond) {
+  router_.route(std::move(request), std::move(respond), weak_from_this());
 }
 
 LocalResponse AppCore::serve_local(const std::string& path) {

@@ -1,4 +1,4 @@
-// The running shell behind AppHandle: window table, states, plug-ins, exit requests, events from the
+// The running shell behind AppHandle: window table, states, the router, exit requests, events from the
 // platform back end. Internal to the shell.
 #pragma once
 
@@ -14,6 +14,7 @@
 
 #include "event_registry.h"
 #include "resource_table.h"
+#include "router.h"
 #include "shell/app.h"
 #include "shell/platform.h"
 #include "shell/url.h"
@@ -93,9 +94,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   void request_exit(std::optional<int> code, bool restart);
 
   std::shared_ptr<std::any> find_state(std::type_index type) const;
-  Status add_plugin(Plugin plugin);
-  std::function<void(Invocation&)> find_plugin_command(std::string_view plugin,
-                                                       std::string_view command) const;
+  Router& router() { return router_; }
 
   EventRegistry& events() { return events_; }
   ResourceTable& resources() { return resources_; }
@@ -119,7 +118,6 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   void started_again() override;
 
  private:
-  void route(Invocation& invocation, const IpcRequest& request);
   bool keeps_to_local_pages(std::string_view label) const;
   // Whether a navigation of the window to `url` must not happen because the window keeps to the local
   // pages; an https address is then handed to the system browser.
@@ -135,9 +133,7 @@ class AppCore final : public PlatformEvents, public std::enable_shared_from_this
   mutable std::mutex windows_mutex_;
   std::map<std::string, std::shared_ptr<Window::Impl>, std::less<>> windows_;
 
-  mutable std::mutex plugins_mutex_;
-  std::map<std::string, Plugin, std::less<>> plugins_;
-
+  Router router_;
   EventRegistry events_;
   ResourceTable resources_;
   RunEventHandler run_handler_;

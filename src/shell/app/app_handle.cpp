@@ -83,7 +83,9 @@ std::shared_ptr<secret::Store> AppHandle::credential_store() const {
   return core_->platform().credential_store();
 }
 
-Status AppHandle::register_plugin(Plugin plugin) const { return core_->add_plugin(std::move(plugin)); }
+Status AppHandle::register_plugin(Plugin plugin) const {
+  return core_->router().add_plugin(std::move(plugin));
+}
 
 Status AppHandle::set_menu(Menu menu) const { return core_->set_menu(std::move(menu)); }
 

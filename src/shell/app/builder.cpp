@@ -38,10 +38,12 @@ Result<App> build_app(Builder builder, Context context, std::unique_ptr<Platform
   std::vector<Plugin> plugins = std::move(builder.parts->plugins);
   auto core = std::make_shared<AppCore>(std::move(*builder.parts), std::move(context), std::move(platform));
   for (Plugin plugin : {event_plugin(), app_plugin(), resources_plugin()}) {
-    if (Status status = core->add_plugin(std::move(plugin)); !status) return std::move(status).take_error();
+    if (Status status = core->router().add_plugin(std::move(plugin)); !status)
+      return std::move(status).take_error();
   }
   for (Plugin& plugin : plugins) {
-    if (Status status = core->add_plugin(std::move(plugin)); !status) return std::move(status).take_error();
+    if (Status status = core->router().add_plugin(std::move(plugin)); !status)
+      return std::move(status).take_error();
   }
   if (Status status = core->platform().init(core->context(), core.get()); !status) {
     return std::move(status).take_error();

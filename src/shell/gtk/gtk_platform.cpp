@@ -14,6 +14,7 @@
 #include "host.h"
 #include "shell/glib/error.h"
 #include "shell/glib/handle.h"
+#include "shell/secret/credential_store.h"
 #include "thread_check.h"
 #include "web_context.h"
 #include "webview_window.h"
@@ -189,6 +190,9 @@ class GtkPlatform final : public Platform {
     host_->panels = std::move(panels);
     return ok();
   }
+
+  // The desktop's own store: the Secret Service of the session bus.
+  std::shared_ptr<secret::Store> credential_store() override { return secret::secret_service_store(); }
 
  private:
   // A start that cannot run: one line on standard error, and the status the shell's fatal starts end

@@ -107,7 +107,7 @@ HttpResult<detail::SlistPtr> header_list(const Headers& defaults, const Headers&
 Result<Client> Client::create(ClientSettings settings) {
   if (!valid_headers(settings.default_headers)) return fail(kBadDefaultHeader);
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
-    return fail("os tempos limite precisam ser positivos");
+    return fail(kTimeoutsNotPositive);
   auto shared = std::make_shared<Shared>();
   if (!settings.system_roots)
     shared->roots = std::make_unique<const detail::RootsOnDemand>(root_certificates());

@@ -6,6 +6,7 @@
 namespace shell::http {
 
 inline constexpr char kBadDefaultHeader[] = "cabeçalho de pedido inválido";
+inline constexpr char kTimeoutsNotPositive[] = "os tempos limite precisam ser positivos";
 inline constexpr char kOutOfMemory[] = "memória insuficiente";
 inline constexpr char kRootsUnreadable[] = "os certificados raiz embutidos não podem ser lidos";
 inline constexpr char kRootUnusable[] = "um certificado raiz não pode ser usado";

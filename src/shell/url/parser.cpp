@@ -1,6 +1,9 @@
 // The basic URL parser (no state override): a state machine over the UTF-8 bytes of the input. Every
 // decision looks at ASCII only; a non-ASCII code point is carried along as its bytes, which the
 // percent-encode sets always encode, so byte steps give the same result as code point steps.
+// Each state's block in `parse` is headed by the URL Standard's state and its steps, numbered as there;
+// "p" is the pointer, "c" the code point it points at, "buffer" the standard's buffer. Where a state
+// reads a whole run of bytes at once instead of one code point per turn, its heading says so.
 #include "parser.h"
 
 #include <array>
@@ -110,6 +113,22 @@ std::optional<std::string> copy_optional(std::optional<std::string_view> v) {
 
 std::optional<std::string> host_of(const Url& url) {
   return copy_optional(url.has_host() ? std::optional<std::string_view>(url.host()) : std::nullopt);
+}
+
+// "?" sets the query to the empty string and the state to query state; "#" does the same for the
+// fragment. The closing steps of the relative, file, path start, path and opaque path states.
+bool enter_query_or_fragment(Record& url, int c, State& state) {
+  if (c == '?') {
+    url.query.emplace();
+    state = State::kQuery;
+    return true;
+  }
+  if (c == '#') {
+    url.fragment.emplace();
+    state = State::kFragment;
+    return true;
+  }
+  return false;
 }
 
 // `scheme` outlives the parse: a constant, the base URL's or the record's own.
@@ -236,6 +255,8 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
   for (std::ptrdiff_t p = 0;; ++p) {
     const int c = p < n ? static_cast<unsigned char>(in[static_cast<size_t>(p)]) : kEof;
     switch (state) {
+      // scheme start state. 1: an ASCII alpha, lowered, begins the buffer; scheme state.
+      // 2: otherwise no scheme state, and the pointer goes back one.
       case State::kSchemeStart:
         if (c != kEof && is_ascii_alpha(static_cast<unsigned char>(c))) {
           buffer.push_back(static_cast<char>(ascii_lower(static_cast<unsigned char>(c))));
@@ -246,9 +267,14 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // scheme state. 1: an ASCII alphanumeric, "+", "-" or ".", lowered, joins the buffer (the whole
+      // run at once; the byte after it is looked at next). 2: ":" ends the scheme: file state for
+      // "file"; special relative or authority state for a special scheme that is the base's; special
+      // authority slashes state for another special one; path or authority state when "/" follows;
+      // otherwise an opaque path. 3: anything else: no scheme after all, start over from the first
+      // code point in no scheme state.
       case State::kScheme:
         if (c != kEof && is_scheme_byte(static_cast<unsigned char>(c))) {
-          // The rest of the scheme in one run; the byte after it is looked at next.
           const auto begin = static_cast<size_t>(p);
           size_t end = begin;
           while (end < in.size() && is_scheme_byte(static_cast<unsigned char>(in[end]))) ++end;
@@ -272,13 +298,16 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
             state = State::kOpaquePath;
           }
         } else {
-          // No scheme after all: start over from the first code point.
           buffer.clear();
           state = State::kNoScheme;
           p = -1;
         }
         break;
 
+      // no scheme state. 1: failure without a base, or with a base of opaque path unless c is "#".
+      // 2: "#" after such a base takes its scheme, path and query, with an empty fragment; fragment
+      // state. 3: a base that is not "file": relative state; 4: otherwise file state (both with the
+      // pointer back one).
       case State::kNoScheme:
         if (!base || (base->has_opaque_path() && c != '#')) return false;
         if (base->has_opaque_path()) {
@@ -297,6 +326,8 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // special relative or authority state. 1: "//" leads to special authority ignore slashes state,
+      // past the second "/". 2: otherwise relative state, the pointer back one.
       case State::kSpecialRelativeOrAuthority:
         if (c == '/' && next(p) == '/') {
           state = State::kSpecialAuthorityIgnoreSlashes;
@@ -307,6 +338,8 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // path or authority state. 1: "/" leads to authority state. 2: otherwise path state, the pointer
+      // back one.
       case State::kPathOrAuthority:
         if (c == '/') {
           state = State::kAuthority;
@@ -316,6 +349,10 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // relative state. 2: the base's scheme. 3-4: "/" (or "\" in a special URL) leads to relative
+      // slash state. 5.1: otherwise the base's credentials, host, port, path and query; 5.2-5.3: "?"
+      // or "#" begins the query or fragment; 5.4: any other code point drops the query, shortens the
+      // path and goes on in path state, the pointer back one.
       case State::kRelative:
         set_scheme(base->scheme());
         if (c == '/' || (url.special && c == '\\')) {
@@ -324,13 +361,7 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
           copy_authority(url, *base);
           url.path = base->path();
           url.query = copy_optional(base->query());
-          if (c == '?') {
-            url.query.emplace();
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment.emplace();
-            state = State::kFragment;
-          } else if (c != kEof) {
+          if (!enter_query_or_fragment(url, c, state) && c != kEof) {
             url.query.reset();
             shorten_path(url);
             state = State::kPath;
@@ -339,6 +370,9 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // relative slash state. 1: in a special URL "/" or "\" leads to special authority ignore
+      // slashes state. 2: "/" leads to authority state. 3: otherwise the base's credentials, host and
+      // port, and path state with the pointer back one.
       case State::kRelativeSlash:
         if (url.special && (c == '/' || c == '\\')) {
           state = State::kSpecialAuthorityIgnoreSlashes;
@@ -351,6 +385,8 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // special authority slashes state. 1: "//" is passed over; 2: otherwise the pointer goes back
+      // one. Either way special authority ignore slashes state follows.
       case State::kSpecialAuthoritySlashes:
         state = State::kSpecialAuthorityIgnoreSlashes;
         if (c == '/' && next(p) == '/') {
@@ -360,6 +396,8 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // special authority ignore slashes state. 1: the first code point that is neither "/" nor "\"
+      // begins authority state, the pointer back one. 2: "/" and "\" are skipped.
       case State::kSpecialAuthorityIgnoreSlashes:
         if (c != '/' && c != '\\') {
           state = State::kAuthority;
@@ -367,9 +405,13 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // authority state, over the whole authority at once. The authority runs to the first "/", "?" or
+      // "#" ("\" too in a special URL), where step 2 ends it; the credentials end at its last "@".
+      // Step 1 for that "@": each code point before it goes to the username, or after the first ":"
+      // to the password, encoded with the userinfo set (an earlier "@" is part of them and encoded
+      // as "%40", the "%40" that step 1.2 prepends). Step 2: credentials without a host are a
+      // failure; the pointer goes back to the host's first code point, in host state.
       case State::kAuthority: {
-        // The authority runs to the first "/", "?" or "#" ("\" too in a special URL); the credentials
-        // end at its last "@". An earlier "@" is part of them and encoded as the userinfo set says.
         const auto begin = static_cast<size_t>(p);
         size_t end = begin;
         const AuthorityBytes& kinds = url.special ? kSpecialAuthorityBytes : kAuthorityBytes;
@@ -398,9 +440,13 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         break;
       }
 
+      // host state, over the whole host at once: it is read straight from the input, up to its port or
+      // the end of the authority (where the authority state stopped). 4: a ":" inside brackets belongs
+      // to an IPv6 address. 2: a ":" outside them ends the host before port state; 3: the end of the
+      // authority ends it before path start state. 2.1, 3.1: an empty host is a failure before a port
+      // or in a special URL. 2.3-2.5, 3.3-3.5: the host is parsed (opaque when the URL is not
+      // special) and a failure of it is the parse's.
       case State::kHost: {
-        // The host is read straight from the input, up to its port or the end of the authority (where
-        // the authority state stopped). A ":" inside brackets belongs to an IPv6 address.
         const auto begin = static_cast<size_t>(p);
         const size_t authority_end = authority_stop;
         size_t end = authority_end;
@@ -432,6 +478,9 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         break;
       }
 
+      // port state. 1: an ASCII digit joins the buffer. 2: the end of input, "/", "?", "#" (or "\" in a
+      // special URL) ends the port: 2.1 a number over 65535 is a failure, the scheme's default port
+      // becomes none; then path start state, the pointer back one. 3: any other code point is a failure.
       case State::kPort:
         if (c != kEof && is_ascii_digit(static_cast<unsigned char>(c))) {
           buffer.push_back(static_cast<char>(c));
@@ -456,6 +505,11 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // file state. 1-2: scheme "file", an empty host. 3: "/" or "\" leads to file slash state.
+      // 4: after a "file" base: 4.1 its host, path and query; 4.2-4.3 "?" or "#" begins the query or
+      // fragment; 4.4 any other code point drops the query, shortens the path unless the rest begins
+      // with a Windows drive letter (then empties it) and goes on in path state, the pointer back one.
+      // 5: otherwise path state, the pointer back one.
       case State::kFile:
         set_scheme("file");
         url.host.emplace();
@@ -465,13 +519,7 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
           url.host = host_of(*base);
           url.path = base->path();
           url.query = copy_optional(base->query());
-          if (c == '?') {
-            url.query.emplace();
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment.emplace();
-            state = State::kFragment;
-          } else if (c != kEof) {
+          if (!enter_query_or_fragment(url, c, state) && c != kEof) {
             url.query.reset();
             if (!starts_with_windows_drive_letter(rest(p))) {
               shorten_path(url);
@@ -487,6 +535,9 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // file slash state. 1: "/" or "\" leads to file host state. 2.1: otherwise, after a "file" base,
+      // its host, and its first path segment when that is a normalized Windows drive letter and the
+      // rest does not begin with one; 2.2: path state, the pointer back one.
       case State::kFileSlash:
         if (c == '/' || c == '\\') {
           state = State::kFileHost;
@@ -505,11 +556,14 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // file host state. 1: the end of input, "/", "\", "?" or "#" ends the host, the pointer back
+      // one: 1.1 a Windows drive letter is no host but the first path segment (the buffer is kept for
+      // path state); 1.2 an empty buffer is an empty host; 1.3 otherwise the host is parsed, and
+      // "localhost" becomes the empty host; then path start state. 2: otherwise c joins the buffer.
       case State::kFileHost:
         if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
           --p;
           if (is_windows_drive_letter(buffer)) {
-            // The drive letter quirk: the buffer is kept and becomes the first path segment.
             state = State::kPath;
           } else if (buffer.empty()) {
             url.host.emplace();
@@ -526,22 +580,24 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // path start state. 1: in a special URL path state, the pointer back one unless c is "/" or "\".
+      // 2-3: "?" or "#" begins the query or fragment. 4: any other code point: path state, the pointer
+      // back one unless c is "/".
       case State::kPathStart:
         if (url.special) {
           state = State::kPath;
           if (c != '/' && c != '\\') --p;
-        } else if (c == '?') {
-          url.query.emplace();
-          state = State::kQuery;
-        } else if (c == '#') {
-          url.fragment.emplace();
-          state = State::kFragment;
-        } else if (c != kEof) {
+        } else if (!enter_query_or_fragment(url, c, state) && c != kEof) {
           state = State::kPath;
           if (c != '/') --p;
         }
         break;
 
+      // path state. 1: the end of input, "/" (or "\" in a special URL), "?" or "#" ends the segment in
+      // the buffer: 1.2 ".." shortens the path, 1.3 "." adds nothing, and either adds an empty segment
+      // when the path ends here; 1.4 any other segment is appended, a file URL's first drive letter
+      // with ":" as its second code point; 1.6-1.7 "?" or "#" begins the query or fragment.
+      // 2: otherwise the segment goes on, encoded with the path set (the whole run at once).
       case State::kPath: {
         const bool slash = c == '/' || (url.special && c == '\\');
         if (c == kEof || slash || c == '?' || c == '#') {
@@ -556,28 +612,19 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
             url.path.append(buffer);
           }
           buffer.clear();
-          if (c == '?') {
-            url.query.emplace();
-            state = State::kQuery;
-          } else if (c == '#') {
-            url.fragment.emplace();
-            state = State::kFragment;
-          }
+          (void)enter_query_or_fragment(url, c, state);
         } else {
           p = append_run(in, p, url.special ? kSpecialPathRun : kPathRun, buffer);
         }
         break;
       }
 
+      // opaque path state. 1-2: "?" or "#" begins the query or fragment. 3: a space right before "?" or
+      // "#" is encoded so that it cannot be lost at the end, any other stays a space. 4: any other
+      // code point is encoded with the C0 control set.
       case State::kOpaquePath:
-        if (c == '?') {
-          url.query.emplace();
-          state = State::kQuery;
-        } else if (c == '#') {
-          url.fragment.emplace();
-          state = State::kFragment;
-        } else if (c == ' ') {
-          // A space right before the query or fragment is encoded so that it cannot be lost at the end.
+        if (enter_query_or_fragment(url, c, state)) break;
+        if (c == ' ') {
           const int after = next(p);
           url.path.append(after == '?' || after == '#' ? "%20" : " ");
         } else if (c != kEof) {
@@ -585,6 +632,9 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // query state. 2: "#" ends the query and begins the fragment. 3: any other code point joins the
+      // query, encoded with the special-query set in a special URL and the query set otherwise (the
+      // whole run at once, straight into the query: the encoding is always UTF-8).
       case State::kQuery:
         if (c == '#') {
           url.fragment.emplace();
@@ -594,6 +644,8 @@ bool UrlParser::parse(std::string_view raw_input, const Url* base, Url& out) {
         }
         break;
 
+      // fragment state. 1: every code point joins the fragment, encoded with the fragment set (the
+      // whole run at once).
       case State::kFragment:
         if (c != kEof) p = append_run(in, p, kFragmentRun, *url.fragment);
         break;

@@ -153,6 +153,7 @@ class ObservingPlatform final : public shell::Platform {
     return inner_->parse_accelerator(text);
   }
   shell::Status open_uri(const std::string& url) override { return inner_->open_uri(url); }
+  std::shared_ptr<shell::secret::Store> credential_store() override { return inner_->credential_store(); }
   shell::Status install_dialog_panels(const shell::NativeWebview& webview,
                                       shell::DialogPanels panels) override {
     return inner_->install_dialog_panels(webview, std::move(panels));

@@ -1,5 +1,6 @@
 // Start-up: assembles the whole application on the main thread in one fixed order, then hands the
-// thread to the event loop. Every failure of assembly ends the process with status 101.
+// thread to the event loop. Every failure of assembly ends the process with the shell's fatal start
+// status, shell::kFatalStartStatus (101).
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,6 @@
 
 namespace murel {
 
-inline constexpr int kFatalExitStatus = 101;
 inline constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
 inline constexpr char kContextThreadName[] = "build_context";
 

@@ -1,6 +1,7 @@
 // The close guard: the workspace window goes away only when its page has answered a one-use close
-// question with "allow". Three roads lead here: a close of the workspace window, the menu's quit
-// item and the restart preparation.
+// question with "allow". The question is a script call carrying a fresh nonce; the page answers with
+// the link murel-desktop://close/<nonce>/<answer>, answer one of "busy", "allow" and "cancel". Three roads
+// lead here: a close of the workspace window, the menu's quit item and the restart preparation.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "shell/app.h"
 #include "shell/oneshot.h"
 #include "shell/result.h"
+#include "shell/url.h"
 
 namespace murel {
 
@@ -34,6 +36,11 @@ const AnswerClock& monotonic_answer_clock();
 // Waits, so it runs only on a worker. Its own question is never left behind in the slot.
 shell::Status confirm_workspace_close(const shell::AppHandle& app,
                                       const AnswerClock& clock = monotonic_answer_clock());
+
+// The page's answer, from the navigation policy on the main thread: takes the pending question out of
+// its slot and answers it, but only when the link carries exactly its nonce and one of the three
+// answers; any other link leaves it pending.
+void answer_close_question(const shell::AppHandle& app, const shell::Url& link);
 
 // The task of a close of the workspace window: a refusal becomes the notice to the control window,
 // which comes forward in every case.

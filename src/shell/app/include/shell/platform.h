@@ -105,7 +105,8 @@ class PlatformWindow {
 };
 
 // The exit status of a start that cannot go on (no window could be made, the set-up hook failed, the
-// back end could not run its loop); the reason goes to standard error as one line.
+// back end could not run its loop, the program's own assembly failed); the reason goes to standard
+// error as one line.
 inline constexpr int kFatalStartStatus = 101;
 
 class Platform {
@@ -138,8 +139,8 @@ class Platform {
   // process keep these defaults.
   virtual void prestart_ephemeral_webview() {}
   virtual void release_prestarted_webview() {}
-  // Any thread: the system credential store (the Secret Service unless the back end has its own).
-  virtual std::shared_ptr<secret::Store> credential_store() { return secret::secret_service_store(); }
+  // Any thread: the system credential store, the back end's choice.
+  virtual std::shared_ptr<secret::Store> credential_store() = 0;
 };
 
 }  // namespace shell

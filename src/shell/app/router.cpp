@@ -1,8 +1,10 @@
-// Every invocation from a page: who may call what, then the plug-in command or the invoke handler.
+#include "router.h"
+
 #include <exception>
 
 #include "acl.h"
 #include "app_core.h"
+#include "app_texts.h"
 #include "rejections.h"
 #include "shell/url.h"
 
@@ -26,11 +28,41 @@ bool ipc_from_local_page(const IpcRequest& request) {
   return request.origin.empty() || names_local_origin(request.origin);
 }
 
-void AppCore::ipc(IpcRequest request, IpcResponder respond) {
+Router::Router(const Permissions& permissions, InvokeHandler invoke_handler)
+    : permissions_(permissions), invoke_handler_(std::move(invoke_handler)) {}
+
+Status Router::add_plugin(Plugin plugin) {
+  std::lock_guard lock(plugins_mutex_);
+  if (plugin.name.empty()) return fail(kPluginWithoutName);
+  if (plugins_.count(plugin.name) != 0) return fail(plugin_registered_text(plugin.name));
+  std::string name = plugin.name;
+  plugins_.emplace(std::move(name), std::move(plugin));
+  return ok();
+}
+
+std::function<void(Invocation&)> Router::find_plugin_command(std::string_view plugin,
+                                                             std::string_view command) const {
+  std::lock_guard lock(plugins_mutex_);
+  auto it = plugins_.find(plugin);
+  if (it == plugins_.end()) return nullptr;
+  auto cmd = it->second.commands.find(std::string(command));
+  return cmd == it->second.commands.end() ? nullptr : cmd->second;
+}
+
+void Router::clear() {
+  {
+    std::map<std::string, Plugin, std::less<>> plugins;
+    std::lock_guard lock(plugins_mutex_);
+    plugins.swap(plugins_);
+  }
+  invoke_handler_ = nullptr;
+}
+
+void Router::route(IpcRequest request, IpcResponder respond, std::weak_ptr<AppCore> core) const {
   auto impl = std::make_shared<Invocation::Impl>();
   impl->command = request.command;
   impl->label = request.webview_label;
-  impl->core = weak_from_this();
+  impl->core = std::move(core);
   impl->respond = std::move(respond);
   Invocation invocation(impl);
   try {
@@ -45,13 +77,13 @@ void AppCore::ipc(IpcRequest request, IpcResponder respond) {
     } else {
       return invocation.reject(invalid_arguments_text(request.command));
     }
-    route(invocation, request);
+    dispatch(invocation, request);
   } catch (const std::exception&) {
     invocation.reject(command_failed_text(request.command));
   }
 }
 
-void AppCore::route(Invocation& invocation, const IpcRequest& request) {
+void Router::dispatch(Invocation& invocation, const IpcRequest& request) const {
   const std::string& command = request.command;
 
   Caller caller;
@@ -60,7 +92,7 @@ void AppCore::route(Invocation& invocation, const IpcRequest& request) {
   caller.page_url = request.page_url ? std::string_view(*request.page_url) : std::string_view();
 
   if (command.starts_with(kPluginPrefix)) {
-    if (!acl_allows(context_.permissions, command, caller)) {
+    if (!acl_allows(permissions_, command, caller)) {
       invocation.reject(not_allowed_text(command));
       return;
     }
@@ -79,12 +111,12 @@ void AppCore::route(Invocation& invocation, const IpcRequest& request) {
 
   // The application's own commands: a page that is not local needs an entry of its own (and has none
   // unless the application has permissions of its own); a local page goes to the invoke handler.
-  bool needs_entry = !caller.local || context_.permissions.has_app_acl;
-  if (needs_entry && !acl_allows(context_.permissions, command, caller)) {
+  bool needs_entry = !caller.local || permissions_.has_app_acl;
+  if (needs_entry && !acl_allows(permissions_, command, caller)) {
     invocation.reject(not_allowed_text(command));
     return;
   }
-  bool handled = parts_.invoke_handler && parts_.invoke_handler(invocation);
+  bool handled = invoke_handler_ && invoke_handler_(invocation);
   if (!handled && !invocation.answered()) invocation.reject_not_found();
 }
 

@@ -1,0 +1,2 @@
+// A plug-in's public header.
+#pragma once
