@@ -12,6 +12,8 @@
 #include <iterator>
 #include <vector>
 
+#include "shell/posix_handles.h"
+
 namespace shell {
 namespace {
 
@@ -38,14 +40,13 @@ std::vector<std::string> own_arguments(const std::string& executable) {
 void close_on_exec_above_stderr() {
   if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
   // Kernels before 5.11: mark them one by one.
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return;
-  const int own = dirfd(dir);
-  while (dirent* entry = readdir(dir)) {
+  DirPtr dir(opendir("/proc/self/fd"));
+  if (!dir) return;
+  const int own = dirfd(dir.get());
+  while (dirent* entry = readdir(dir.get())) {
     const int fd = std::atoi(entry->d_name);
     if (fd > 2 && fd != own) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
   }
-  closedir(dir);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/posix_handles.h"
+
 namespace shell::gtk {
 namespace {
 
@@ -23,10 +25,10 @@ constexpr std::string_view kEnginePrefix = "WebKit";
 // The children of this process whose command name begins with the engine's prefix.
 std::vector<pid_t> engine_children() {
   std::vector<pid_t> children;
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return children;
+  DirPtr proc(opendir("/proc"));
+  if (!proc) return children;
   const pid_t self = getpid();
-  while (dirent* entry = readdir(proc)) {
+  while (dirent* entry = readdir(proc.get())) {
     const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
     if (pid <= 0) continue;
     std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
@@ -42,7 +44,6 @@ std::vector<pid_t> engine_children() {
     if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
     if (parent == self && name.substr(0, kEnginePrefix.size()) == kEnginePrefix) children.push_back(pid);
   }
-  closedir(proc);
   return children;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/posix_handles.h"
 #include "updater/texts.h"
 
 namespace shell::updater {
@@ -31,16 +32,6 @@ std::string_view name_of(std::string_view path) {
   size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
-
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 // Staged copies are named "<program>.update-" and six letters or digits, as mkostemp names them.
 constexpr std::string_view kStagedMark = ".update-";
@@ -149,14 +140,10 @@ Result<struct stat> program_at(const std::string& target) {
   return old;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
 }  // namespace
 
 void sweep_staged(const std::string& target) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder_of(target).c_str()));
+  DirPtr dir(opendir(folder_of(target).c_str()));
   if (!dir) return;
   const std::string_view program = name_of(target);
   const int dir_fd = dirfd(dir.get());
