@@ -2,6 +2,7 @@
 non-empty password on its input, which creates and unlocks the login collection, and looked at with
 secret-tool as another program would."""
 import subprocess
+import time
 
 import e2e
 
@@ -13,6 +14,20 @@ def start(env):
     result = subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], env=env,
                             input="e2e-keyring-password", capture_output=True, text=True, timeout=e2e.WAIT)
     e2e.check(result.returncode == 0, f"gnome-keyring-daemon: {result.stderr.strip()}")
+    # The daemon claims its bus name after it has returned. A client that came first would have the bus
+    # start another daemon, one without the password, whose locked collection asks for a prompt that
+    # nobody answers.
+    deadline = time.monotonic() + e2e.WAIT
+    while not _has_owner(env, "org.freedesktop.secrets"):
+        e2e.check(time.monotonic() < deadline, "gnome-keyring-daemon did not claim its bus name")
+        time.sleep(0.02)
+
+
+def _has_owner(env, name):
+    result = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                             "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", name],
+                            env=env, capture_output=True, text=True, timeout=e2e.WAIT)
+    return result.stdout.strip() == "(true,)"
 
 
 def lookup(env, account):

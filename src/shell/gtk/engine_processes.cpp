@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <glib.h>
+
 #include "shell/posix_handles.h"
 
 namespace shell::gtk {
@@ -22,8 +24,9 @@ namespace {
 // The engine names its helper executables WebKitWebProcess, WebKitNetworkProcess, ...
 constexpr std::string_view kEnginePrefix = "WebKit";
 
-// The children of this process whose command name begins with the engine's prefix.
-std::vector<pid_t> engine_children() {
+// The children of this process; only those whose command name begins with the engine's prefix when
+// `engine_only`.
+std::vector<pid_t> own_children(bool engine_only) {
   std::vector<pid_t> children;
   DirPtr proc(opendir("/proc"));
   if (!proc) return children;
@@ -42,7 +45,8 @@ std::vector<pid_t> engine_children() {
     char state = 0;
     long parent = 0;
     if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2) continue;
-    if (parent == self && name.substr(0, kEnginePrefix.size()) == kEnginePrefix) children.push_back(pid);
+    if (parent != self) continue;
+    if (!engine_only || name.substr(0, kEnginePrefix.size()) == kEnginePrefix) children.push_back(pid);
   }
   return children;
 }
@@ -55,7 +59,7 @@ void reap(std::vector<pid_t>& children) {
 }  // namespace
 
 void end_engine_processes(std::chrono::milliseconds grace, std::chrono::milliseconds killed_grace) {
-  std::vector<pid_t> children = engine_children();
+  std::vector<pid_t> children = own_children(true);
   for (auto [signal, wait] : {std::pair{SIGTERM, grace}, std::pair{SIGKILL, killed_grace}}) {
     for (pid_t pid : children) kill(pid, signal);
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -65,6 +69,19 @@ void end_engine_processes(std::chrono::milliseconds grace, std::chrono::millisec
       reap(children);
     }
   }
+}
+
+void end_inherited_processes() {
+  // Zombies first; a program that started afresh has no children at all, and learns it here in one call.
+  pid_t pid = 0;
+  do pid = waitpid(-1, nullptr, WNOHANG);
+  while (pid > 0);
+  if (pid != 0) return;
+  // Children that still run were handed on by the program this one replaced: its engine processes
+  // (one the restart did not reach, or one its ending killed) are of no use to this start, and
+  // whatever else it launched is reaped once it ends.
+  end_engine_processes(std::chrono::milliseconds(500), std::chrono::seconds(3));
+  for (pid_t child : own_children(false)) g_child_watch_add(child, [](GPid, gint, gpointer) {}, nullptr);
 }
 
 }  // namespace shell::gtk

@@ -15,4 +15,9 @@ namespace shell::gtk {
 // left alone.
 void end_engine_processes(std::chrono::milliseconds grace, std::chrono::milliseconds killed_grace);
 
+// Called first thing in a start: a program started in place of another one (a restart) inherits its
+// children. Reaps those that have ended, ends the engine's, and has the others reaped when they end,
+// so that none of them stays behind as a zombie. A start with no children pays one system call.
+void end_inherited_processes();
+
 }  // namespace shell::gtk

@@ -51,6 +51,7 @@ class GtkPlatform final : public Platform {
   }
 
   Status init(const Context& context, PlatformEvents* events) override {
+    end_inherited_processes();
     host_->main_thread = std::this_thread::get_id();
     host_->events = events;
     host_->mock_capture_devices = options_.mock_capture_devices;
