@@ -1,6 +1,7 @@
 #include "engine_processes.h"
 
 #include <dirent.h>
+#include <glib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +14,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <glib.h>
 
 #include "shell/posix_handles.h"
 
@@ -81,7 +80,9 @@ void end_inherited_processes() {
   // (one the restart did not reach, or one its ending killed) are of no use to this start, and
   // whatever else it launched is reaped once it ends.
   end_engine_processes(std::chrono::milliseconds(500), std::chrono::seconds(3));
-  for (pid_t child : own_children(false)) g_child_watch_add(child, [](GPid, gint, gpointer) {}, nullptr);
+  for (pid_t child : own_children(false))
+    g_child_watch_add(
+        child, [](GPid, gint, gpointer) {}, nullptr);
 }
 
 }  // namespace shell::gtk

@@ -116,11 +116,11 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
   auto content = content_with_scripts(window_spec.init_scripts);
   // A related view brings its own context (the engine refuses to be given both), and the view shares
   // its web process.
-  self->view_ = glib::GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(
-      source.related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", source.related, "user-content-manager",
-                                    content.get(), nullptr)
-                     : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", source.context, "user-content-manager",
-                                    content.get(), nullptr)));
+  self->view_ = glib::GObjectPtr<WebKitWebView>::ref_sink(
+      WEBKIT_WEB_VIEW(source.related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", source.related,
+                                                    "user-content-manager", content.get(), nullptr)
+                                     : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", source.context,
+                                                    "user-content-manager", content.get(), nullptr)));
   if (!self->view_) return fail(kPageNotCreated);
   if (host->mock_capture_devices) {
     webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(self->view_.get()), TRUE);
