@@ -184,24 +184,43 @@ def wait_for_file_line(path, timeout=WAIT):
     fail(f"nothing written to {path} within {timeout}s")
 
 
+def search_windows(*criteria, visible=True, name=None):
+    """The ids of the windows that match now. xdotool gives up with an X error (BadWindow) when a window
+    it listed is destroyed before it reads it, as happens while the program swaps its windows; such a
+    search is asked again."""
+    cmd = ["xdotool", "search", "--all", *(["--onlyvisible"] if visible else []), *criteria]
+    if name is not None:
+        cmd += ["--name", "^" + re.escape(name) + "$"]
+    for _ in range(50):
+        result = subprocess.run(cmd, capture_output=True, text=True, timeout=WAIT)
+        if "X Error" not in result.stderr:
+            return result.stdout.split()
+        time.sleep(0.02)
+    fail(f"{cmd} kept failing: {result.stderr.strip()}")
+
+
 def find_window(pid, name, timeout=WAIT):
     """The id of the visible window of process `pid` whose title is exactly `name`."""
-    out = run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(pid),
-               "--name", "^" + re.escape(name) + "$"], timeout=timeout)
-    ids = out.split()
-    check(ids, f"no window titled {name!r}")
+    deadline = time.monotonic() + timeout
+    while not (ids := search_windows("--pid", str(pid), name=name)):
+        check(time.monotonic() < deadline, f"no window titled {name!r}")
+        time.sleep(0.05)
     return ids[-1]
 
 
-def geometry(window):
-    out = run(["xwininfo", "-id", window])
+def geometry(window, gone_ok=False):
+    """The window's size; with `gone_ok`, None for a window destroyed since it was found."""
+    out = run(["xwininfo", "-id", window], check_status=not gone_ok)
+    if not out:
+        return None
     width = int(re.search(r"Width: (\d+)", out).group(1))
     height = int(re.search(r"Height: (\d+)", out).group(1))
     return width, height
 
 
-def xprop(window, prop):
-    return run(["xprop", "-id", window, prop])
+def xprop(window, prop, gone_ok=False):
+    """The property as xprop prints it; with `gone_ok`, "" for a window destroyed since it was found."""
+    return run(["xprop", "-id", window, prop], check_status=not gone_ok)
 
 
 def window_icon(window):

@@ -14,9 +14,7 @@ import installed_tree  # noqa: E402
 
 
 def visible_windows(class_name):
-    out = e2e.run(["xdotool", "search", "--all", "--onlyvisible", "--classname", "^" + re.escape(class_name) + "$"],
-                  check_status=False)
-    return out.split()
+    return e2e.search_windows("--classname", "^" + re.escape(class_name) + "$")
 
 
 def case(session):

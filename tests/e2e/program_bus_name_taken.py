@@ -32,9 +32,8 @@ def failed_start(session, program_path, wanted, env=None):
     # The program's own report is its last line; lines of the libraries' own may come before it.
     e2e.check(lines[-1:] == [wanted] and lines.count(wanted) == 1, f"standard error: {lines}")
     e2e.check(not any("Failed to register" in line for line in lines), f"standard error: {lines}")
-    out = e2e.run(["xdotool", "search", "--all", "--pid", str(program.pid), "--name", ".*"],
-                  check_status=False)
-    e2e.check(not out.split(), "a window was made")
+    e2e.check(not e2e.search_windows("--pid", str(program.pid), "--name", ".*", visible=False),
+              "a window was made")
 
 
 def case(session):

@@ -73,9 +73,7 @@ def update_state(program, predicate, timeout=60):
 
 
 def visible_windows(pid):
-    out = e2e.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", "^Murel$"],
-                  check_status=False)
-    return out.split()
+    return e2e.search_windows("--pid", str(pid), name="Murel")
 
 
 def window_of_size(pid, size, timeout=e2e.WAIT):
@@ -83,7 +81,7 @@ def window_of_size(pid, size, timeout=e2e.WAIT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for window in visible_windows(pid):
-            if e2e.geometry(window) == size:
+            if e2e.geometry(window, gone_ok=True) == size:
                 return window
         time.sleep(0.1)
     e2e.fail(f"no visible window of size {size}")
@@ -94,7 +92,7 @@ def new_panel(pid, known, timeout=e2e.WAIT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for window in visible_windows(pid):
-            if window not in known and "_NET_WM_STATE_MODAL" in e2e.xprop(window, "_NET_WM_STATE"):
+            if window not in known and "_NET_WM_STATE_MODAL" in e2e.xprop(window, "_NET_WM_STATE", gone_ok=True):
                 return window
         time.sleep(0.1)
     e2e.fail("no confirmation panel")

@@ -18,9 +18,8 @@ def confirm_panel(program):
     program.expect(r"^CLOSE_REQUESTED workspace$")
     deadline = time.monotonic() + e2e.WAIT
     while True:
-        out = e2e.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
-                       "--name", "^Murel$"], check_status=False)
-        panels = [w for w in out.split() if "_NET_WM_STATE_MODAL" in e2e.xprop(w, "_NET_WM_STATE")]
+        panels = [w for w in e2e.search_windows("--pid", str(program.pid), name="Murel")
+                  if "_NET_WM_STATE_MODAL" in e2e.xprop(w, "_NET_WM_STATE", gone_ok=True)]
         if panels:
             e2e.check(len(panels) == 1, f"{len(panels)} panels")
             return panels[0]

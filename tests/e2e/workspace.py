@@ -2,7 +2,6 @@
 workspace window on the fake web application's "/app", and the control page's text as it changes."""
 import json
 import re
-import subprocess
 import sys
 import time
 
@@ -51,10 +50,7 @@ def documents_served(web):
 
 def visible_windows(program, name="Murel"):
     """How many windows of the program titled `name` are visible now."""
-    result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
-                             "--name", "^" + re.escape(name) + "$"], capture_output=True, text=True,
-                            timeout=e2e.WAIT)
-    return len(result.stdout.split())
+    return len(e2e.search_windows("--pid", str(program.pid), name=name))
 
 
 def wait_visible_windows(program, count, name="Murel"):
