@@ -98,9 +98,10 @@ def case(session):
             before, files = children(program.pid), None
             for count in range(1, RESTARTS + 1):
                 program.expect(rf"^RESTARTED {count}$", timeout=60)
+                # The new start settles what it was handed before it makes its first window.
+                program.expect(r'^PAGE control .*"event":"load"')
                 left = {pid: state for pid, state in children(program.pid).items() if pid in before}
                 e2e.check(not left, f"restart {count}: processes of the start before are still there: {left}")
-                program.expect(r'^PAGE control .*"event":"load"')
                 text = program.expect(r'^PAGE control .*"text":".*' + re.escape(LATEST) + '.*$', timeout=60).group(0)
                 e2e.check("Murel " + update_release.VERSION in text and OPEN in text, text)
                 now = inherited_files(program.pid)
