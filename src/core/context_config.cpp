@@ -27,6 +27,9 @@ shell::WindowConfig control_window_config() {
   // minimised, and the webview binds no zoom keys.
   window.resizable = window.closable = true;
   window.decorations = true;
+  // The control page is a few texts and buttons: drawn in software, its web process is smaller and
+  // starts sooner. The workspace keeps the GPU for the web application.
+  window.gpu_compositing = false;
   return window;
 }
 

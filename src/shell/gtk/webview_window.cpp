@@ -122,9 +122,10 @@ Result<std::unique_ptr<PlatformWindow>> WebviewWindow::create(const NativeWindow
                                      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", source.context,
                                                     "user-content-manager", content.get(), nullptr)));
   if (!self->view_) return fail(kPageNotCreated);
-  if (host->mock_capture_devices) {
-    webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(self->view_.get()), TRUE);
-  }
+  WebKitSettings* settings = webkit_web_view_get_settings(self->view_.get());
+  if (!window_spec.config.gpu_compositing)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (host->mock_capture_devices) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
   set_webview_label(self->view_.get(), window_spec.config.label);
   connect_dialog_panels(self->view_.get(), host);
   connect_page_hooks(self->view_.get(), window_spec.config.label, window_spec.url, host);

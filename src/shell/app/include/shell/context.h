@@ -31,6 +31,9 @@ struct WindowConfig {
   // The webview keeps its website data (cookies, caches, storage) in memory only, apart from the other
   // windows' data: nothing of what it loads is written to disk, and nothing of it outlives the process.
   bool ephemeral_data = false;
+  // The page may be composited on the GPU. A page of a few controls gains nothing from it; drawn in
+  // software, its web process sets up no GL context, which costs tens of megabytes and part of its start.
+  bool gpu_compositing = true;
 };
 
 struct SecurityConfig {
