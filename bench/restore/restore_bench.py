@@ -5,9 +5,11 @@ same page. The two run alternately, each start in a fresh HOME; printed are the 
 minimum, median and maximum of the per-round ratio. Runs inside a D-Bus session of its own, where it
 starts a gnome-keyring and stores one session that the fake web application accepts.
 
-Only the time is compared: the program's process tree then also holds the control window, which the
-floor has not, so a memory line here would compare unlike with unlike (bench_workspace_startup compares
-the memory with the workspace open against two plain windows).
+Compared are the time and the processor time of the process tree at that moment: on a machine with few
+cores, work that runs beside the page's path still delays it. Memory is not compared: the program's
+process tree then also holds the control window, which the floor has not, so a memory line here would
+compare unlike with unlike (bench_workspace_startup compares the memory with the workspace open against
+two plain windows).
 
     restore_bench.py <program> <plain window> <e2e folder> <page script> [rounds]
                      (MUREL_TEST_CERTS_DIR set)
@@ -50,10 +52,13 @@ def main():
             server_pem = os.path.join(env["MUREL_TEST_CERTS_DIR"], "server.pem")
 
             def program_run():
-                return one_run([program], ready=workspace_loaded)[0]
+                elapsed, _, cpu = one_run([program], ready=workspace_loaded)
+                return elapsed, cpu
 
             def plain_run():
-                return one_run([plain, app, server_pem, script], ready=plain_loaded, stdin_text=token + "\n")[0]
+                elapsed, _, cpu = one_run([plain, app, server_pem, script], ready=plain_loaded,
+                                          stdin_text=token + "\n")
+                return elapsed, cpu
 
             program_run()
             plain_run()  # warm the file cache for both
@@ -62,11 +67,15 @@ def main():
                 # Alternate which one goes first, so that neither always follows the other.
                 for name, run in ([("program", program_run), ("plain", plain_run)][::1 if number % 2 == 0 else -1]):
                     times[name].append(run())
-            ratios = [p / q for p, q in zip(times["program"], times["plain"])]
-            for name, values in times.items():
+            for name, runs in times.items():
+                values = [elapsed for elapsed, _ in runs]
+                cpu = statistics.median(cpu for _, cpu in runs)
                 print(f"{name:8s} start-up to the workspace loaded {statistics.median(values) * 1000:7.0f} ms "
-                      f"(median; {min(values) * 1000:.0f}-{max(values) * 1000:.0f} ms)")
-            print(f"ratio program / plain: time {spread(ratios)}  (min / median / max over {rounds} rounds)")
+                      f"(median; {min(values) * 1000:.0f}-{max(values) * 1000:.0f} ms; processor {cpu * 1000:.0f} ms)")
+            pairs = list(zip(times["program"], times["plain"]))
+            print(f"ratio program / plain over {rounds} rounds (min / median / max):")
+            print(f"  time     : {spread([p[0] / q[0] for p, q in pairs])}")
+            print(f"  processor: {spread([p[1] / q[1] for p, q in pairs])}")
             checks = sum(1 for r in web.requests() if r["path"] == "/api/session")
             if checks != rounds + 1:
                 raise RuntimeError(f"{checks} session checks for {rounds + 1} starts of the program")
