@@ -33,10 +33,6 @@ CURLcode install_roots(CURL*, void* ssl_ctx, void* roots) noexcept {
   return static_cast<const detail::RootStore*>(roots)->install(ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
 }
 
-CURLcode install_system_roots(CURL*, void* ssl_ctx, void*) noexcept {
-  return detail::install_default_roots(ssl_ctx) ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
-}
-
 bool is_token(std::string_view text) {
   if (text.empty()) return false;
   return std::all_of(text.begin(), text.end(), [](unsigned char c) {
@@ -109,8 +105,8 @@ Result<Client> Client::create(ClientSettings settings) {
   if (settings.connect_timeout.count() <= 0 || settings.total_timeout.count() <= 0)
     return fail(kTimeoutsNotPositive);
   auto shared = std::make_shared<Shared>();
-  if (!settings.system_roots)
-    shared->roots = std::make_unique<const detail::RootsOnDemand>(root_certificates());
+  shared->roots = std::make_unique<const detail::RootsOnDemand>(
+      settings.system_roots ? std::nullopt : std::optional<std::string_view>(root_certificates()));
   shared->settings = std::move(settings);
   return Client(std::move(shared));
 }
@@ -200,18 +196,14 @@ HttpResult<TransferPtr> send_once(const std::shared_ptr<const Client::Shared>& s
     opt(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
     opt(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count())));
   }
-  // No CA file or directory is loaded: every TLS context gets either the one store parsed from the
-  // compiled-in set or the operating system's store in place of whatever it holds.
+  // No CA file or directory is loaded: every TLS context gets the client's one parsed store, of the
+  // compiled-in set or of the operating system, in place of whatever it holds.
   opt(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
   opt(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
-  if (shared->roots) {
-    auto roots = shared->roots->get();
-    if (!roots) return Failure::internal;
-    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
-    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, *roots));
-  } else {
-    opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_system_roots));
-  }
+  auto roots = shared->roots->get();
+  if (!roots) return Failure::internal;
+  opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, install_roots));
+  opt(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, *roots));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   opt(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   opt(curl_easy_setopt(easy, CURLOPT_SHARE, shared->share.get()));

@@ -145,7 +145,6 @@ SHELL_ON_DEMAND(crypto, X509_STORE*, X509_STORE_new, (), (), nullptr)
 SHELL_ON_DEMAND(crypto, void, X509_STORE_free, (X509_STORE * store), (store), )
 SHELL_ON_DEMAND(crypto, int, X509_STORE_add_cert, (X509_STORE * store, X509* certificate),
                 (store, certificate), 0)
-SHELL_ON_DEMAND(ssl, void, SSL_CTX_set_cert_store, (SSL_CTX * context, X509_STORE* store), (context, store), )
 SHELL_ON_DEMAND(ssl, void, SSL_CTX_set1_cert_store, (SSL_CTX * context, X509_STORE* store),
                 (context, store), )
-SHELL_ON_DEMAND(ssl, int, SSL_CTX_set_default_verify_paths, (SSL_CTX * context), (context), 0)
+SHELL_ON_DEMAND(crypto, int, X509_STORE_set_default_paths, (X509_STORE * store), (store), 0)

@@ -39,9 +39,18 @@ Result<std::shared_ptr<const RootStore>> RootStore::parse(std::string_view pem) 
   return std::shared_ptr<const RootStore>(new RootStore(store.release()));
 }
 
+Result<std::shared_ptr<const RootStore>> RootStore::system() {
+  std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
+  if (!store) return fail(kOutOfMemory);
+  // Fails only when the lookups cannot be made; a missing file or directory leaves an empty store, as it
+  // leaves a context with no roots.
+  if (X509_STORE_set_default_paths(store.get()) != 1) return fail(kOutOfMemory);
+  return std::shared_ptr<const RootStore>(new RootStore(store.release()));
+}
+
 Result<const RootStore*> RootsOnDemand::get() const {
   std::call_once(parsed_, [this] {
-    auto store = RootStore::parse(pem_);
+    auto store = pem_ ? RootStore::parse(*pem_) : RootStore::system();
     if (store) {
       store_ = std::move(*store);
     } else {
@@ -58,14 +67,6 @@ bool RootStore::install(void* ssl_ctx) const {
   // set1 takes a reference of its own: the context and this store share the one parsed set.
   SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), static_cast<X509_STORE*>(store_));
   return true;
-}
-
-bool install_default_roots(void* ssl_ctx) {
-  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
-  X509_STORE* store = X509_STORE_new();
-  if (store == nullptr) return false;
-  SSL_CTX_set_cert_store(ctx, store);  // takes the store and drops whatever the context held
-  return SSL_CTX_set_default_verify_paths(ctx) == 1;
 }
 
 }  // namespace shell::http::detail

@@ -1,9 +1,10 @@
-// The compiled-in root certificates parsed once into a certificate store that every TLS connection of
-// the client shares, instead of each connection parsing the whole bundle again.
+// A client's root certificates, parsed once into a certificate store that every TLS connection of the
+// client shares, instead of each connection parsing the whole bundle again.
 #pragma once
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ class RootStore {
  public:
   // Parses the PEM bundle; fails when it holds no certificate or cannot be read.
   static Result<std::shared_ptr<const RootStore>> parse(std::string_view pem);
+  // The operating system's store: OpenSSL's default file (or SSL_CERT_FILE), read now, and its default
+  // directory (or SSL_CERT_DIR), searched as connections need it.
+  static Result<std::shared_ptr<const RootStore>> system();
   ~RootStore();
   RootStore(const RootStore&) = delete;
   RootStore& operator=(const RootStore&) = delete;
@@ -27,25 +31,22 @@ class RootStore {
   void* store_;  // X509_STORE*
 };
 
-// The compiled-in roots, parsed by the first request that needs them, on that request's own thread:
-// neither start-up nor the main thread pays for them, and a client that never trusts them (or makes no
-// request) never parses them. Every later request shares the one parsed store.
+// A client's roots, the compiled-in bundle or the system's store, parsed by the first request that needs
+// them, on that request's own thread: neither start-up nor the main thread pays for them, and a client
+// that makes no request never parses them. Every later request shares the one parsed store.
 class RootsOnDemand {
  public:
-  explicit RootsOnDemand(std::string_view pem) : pem_(pem) {}
+  // `pem`: the compiled-in bundle; std::nullopt: the operating system's store.
+  explicit RootsOnDemand(std::optional<std::string_view> pem) : pem_(pem) {}
 
   // The parsed store, or the reason it cannot be; the same answer for every call, from any thread.
   Result<const RootStore*> get() const;
 
  private:
-  std::string_view pem_;
+  std::optional<std::string_view> pem_;
   mutable std::once_flag parsed_;
   mutable std::shared_ptr<const RootStore> store_;
   mutable std::string error_;
 };
-
-// Makes the operating system's certificate store (OpenSSL's default file and directory) the set of
-// roots of an OpenSSL context.
-bool install_default_roots(void* ssl_ctx);
 
 }  // namespace shell::http::detail

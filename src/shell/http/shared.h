@@ -1,6 +1,6 @@
 // What every request of one client shares: its settings, a curl share for DNS answers and TLS sessions
-// (guarded by one mutex per kind of shared data), the compiled-in roots unless it trusts the system's,
-// and the chooser of system proxies.
+// (guarded by one mutex per kind of shared data), its roots (compiled-in or the system's) and the chooser
+// of system proxies.
 #pragma once
 
 #include <array>
@@ -16,8 +16,8 @@ namespace shell::http {
 struct Client::Shared {
   ClientSettings settings;
   mutable std::once_flag share_made;
-  mutable detail::SharePtr share;                      // made by the first request
-  std::unique_ptr<const detail::RootsOnDemand> roots;  // null: the system's store
+  mutable detail::SharePtr share;  // made by the first request
+  std::unique_ptr<const detail::RootsOnDemand> roots;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   ProxyChooser proxies;
 };

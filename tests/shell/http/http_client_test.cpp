@@ -258,6 +258,31 @@ TEST(HttpClient, TheEnvironmentCannotAddARoot) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// The system's store is read once per client and shared by its connections: every connection trusts
+// it, and a server of another CA is still refused.
+TEST(HttpClient, TheSystemStoreServesEveryConnectionOfItsClient) {
+  TlsServer trusted(certs_dir(), answer_with(http_answer(200, "{}")));
+  TlsServer untrusted(certs_dir(), answer_with(http_answer(200, "{}")), ServerCert::untrusted);
+  setenv("SSL_CERT_FILE", (certs_dir() + "/ca.pem").c_str(), 1);
+  setenv("SSL_CERT_DIR", "/nonexistent", 1);
+  shell::http::ClientSettings settings;
+  settings.system_roots = true;
+  auto client = shell::http::Client::create(settings);
+  ASSERT_TRUE(client) << client.error();
+  for (int round = 0; round < 3; ++round) {
+    auto response = client->send(Request{"GET", trusted.url("/"), {}, ""});
+    ASSERT_TRUE(response) << round << ": " << response.error();
+    EXPECT_EQ(read_all(*response), "{}");
+    auto refused = client->send(Request{"GET", untrusted.url("/"), {}, ""});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), Failure::tls);
+  }
+  for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR"}) unsetenv(name);
+  EXPECT_EQ(trusted.requests().size(), 3u);
+  EXPECT_EQ(trusted.connections(), 3);
+  EXPECT_TRUE(untrusted.requests().empty());
+}
+
 TEST(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {
   TlsServer server(certs_dir(), answer_with(http_answer(200, "{}")));
   auto client = make_client();
