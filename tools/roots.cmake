@@ -48,7 +48,7 @@ target_link_libraries(shell_roots PRIVATE shell_http)
 # second CA (never trusted) with its own server certificate.
 set(MUREL_TEST_CERTS_DIR ${CMAKE_BINARY_DIR}/test-certs CACHE INTERNAL "test CA and server certificates")
 set(test_cert_script ${PROJECT_SOURCE_DIR}/tests/fixtures/make_test_certs.sh)
-set(test_cert_files ca.pem server.pem server.key other-ca.pem other-server.pem other-server.key)
+set(test_cert_files ca.pem ca-trusted.pem server.pem server.key other-ca.pem other-server.pem other-server.key)
 list(TRANSFORM test_cert_files PREPEND ${MUREL_TEST_CERTS_DIR}/ OUTPUT_VARIABLE test_cert_paths)
 add_custom_command(OUTPUT ${test_cert_paths}
   COMMAND bash ${test_cert_script} ${MUREL_TEST_CERTS_DIR}

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -147,4 +148,46 @@ SHELL_ON_DEMAND(crypto, int, X509_STORE_add_cert, (X509_STORE * store, X509* cer
                 (store, certificate), 0)
 SHELL_ON_DEMAND(ssl, void, SSL_CTX_set1_cert_store, (SSL_CTX * context, X509_STORE* store),
                 (context, store), )
-SHELL_ON_DEMAND(crypto, int, X509_STORE_set_default_paths, (X509_STORE * store), (store), 0)
+SHELL_ON_DEMAND(crypto, void, CRYPTO_free, (void* pointer, const char* file, int line),
+                (pointer, file, line), )
+SHELL_ON_DEMAND(crypto, void, ERR_clear_error, (), (), )
+SHELL_ON_DEMAND(crypto, unsigned long, ERR_peek_last_error, (), (), 0)
+SHELL_ON_DEMAND(crypto, int, PEM_read_bio,
+                (BIO * bio, char** name, char** header, unsigned char** data, long* length),
+                (bio, name, header, data, length), 0)
+SHELL_ON_DEMAND(crypto, X509*, d2i_X509, (X509 * *out, const unsigned char** in, long length),
+                (out, in, length), nullptr)
+SHELL_ON_DEMAND(crypto, void, X509_free, (X509 * certificate), (certificate), )
+SHELL_ON_DEMAND(crypto, X509_NAME*, d2i_X509_NAME, (X509_NAME * *out, const unsigned char** in, long length),
+                (out, in, length), nullptr)
+SHELL_ON_DEMAND(crypto, void, X509_NAME_free, (X509_NAME * name), (name), )
+SHELL_ON_DEMAND(crypto, int, X509_NAME_cmp, (const X509_NAME* a, const X509_NAME* b), (a, b), -1)
+SHELL_ON_DEMAND(crypto, X509_LOOKUP_METHOD*, X509_LOOKUP_meth_new, (const char* name), (name), nullptr)
+SHELL_ON_DEMAND(crypto, int, X509_LOOKUP_meth_set_get_by_subject,
+                (X509_LOOKUP_METHOD * method, X509_LOOKUP_get_by_subject_fn function), (method, function), 0)
+SHELL_ON_DEMAND(crypto, int, X509_LOOKUP_meth_set_free,
+                (X509_LOOKUP_METHOD * method, void (*function)(X509_LOOKUP*)), (method, function), 0)
+SHELL_ON_DEMAND(crypto, X509_LOOKUP*, X509_STORE_add_lookup, (X509_STORE * store, X509_LOOKUP_METHOD* method),
+                (store, method), nullptr)
+SHELL_ON_DEMAND(crypto, int, X509_LOOKUP_set_method_data, (X509_LOOKUP * lookup, void* data), (lookup, data),
+                0)
+SHELL_ON_DEMAND(crypto, void*, X509_LOOKUP_get_method_data, (const X509_LOOKUP* lookup), (lookup), nullptr)
+SHELL_ON_DEMAND(crypto, X509_STORE*, X509_LOOKUP_get_store, (const X509_LOOKUP* lookup), (lookup), nullptr)
+SHELL_ON_DEMAND(crypto, int, X509_LOOKUP_ctrl,
+                (X509_LOOKUP * lookup, int command, const char* argument, long number, char** answer),
+                (lookup, command, argument, number, answer), 0)
+SHELL_ON_DEMAND(crypto, X509_LOOKUP_METHOD*, X509_LOOKUP_file, (), (), nullptr)
+SHELL_ON_DEMAND(crypto, X509_LOOKUP_METHOD*, X509_LOOKUP_hash_dir, (), (), nullptr)
+SHELL_ON_DEMAND(crypto, X509_LOOKUP_METHOD*, X509_LOOKUP_store, (), (), nullptr)
+SHELL_ON_DEMAND(crypto, int, X509_STORE_lock, (X509_STORE * store), (store), 0)
+SHELL_ON_DEMAND(crypto, int, X509_STORE_unlock, (X509_STORE * store), (store), 0)
+SHELL_ON_DEMAND(crypto, STACK_OF(X509_OBJECT) *, X509_STORE_get0_objects, (const X509_STORE* store), (store),
+                nullptr)
+SHELL_ON_DEMAND(crypto, X509_OBJECT*, X509_OBJECT_retrieve_by_subject,
+                (STACK_OF(X509_OBJECT) * objects, X509_LOOKUP_TYPE type, const X509_NAME* name),
+                (objects, type, name), nullptr)
+SHELL_ON_DEMAND(crypto, X509*, X509_OBJECT_get0_X509, (const X509_OBJECT* object), (object), nullptr)
+SHELL_ON_DEMAND(crypto, int, X509_OBJECT_set1_X509, (X509_OBJECT * object, X509* certificate),
+                (object, certificate), 0)
+SHELL_ON_DEMAND(crypto, const char*, X509_get_default_cert_file, (), (), "")
+SHELL_ON_DEMAND(crypto, const char*, X509_get_default_cert_file_env, (), (), "SSL_CERT_FILE")

@@ -1,10 +1,16 @@
 #include "roots_store.h"
 
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "http_texts.h"
+#include "roots_on_lookup.h"
 
 namespace shell::http::detail {
 namespace {
@@ -19,12 +25,10 @@ struct InfoStackDeleter {
   void operator()(STACK_OF(X509_INFO) * infos) const { sk_X509_INFO_pop_free(infos, X509_INFO_free); }
 };
 
-}  // namespace
-
-Result<std::shared_ptr<const RootStore>> RootStore::parse(std::string_view pem) {
+// The whole bundle decoded at once: for a bundle that holds more than plain certificates.
+Status add_whole_bundle(X509_STORE* store, std::string_view pem) {
   std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
-  if (!bio || !store) return fail(kOutOfMemory);
+  if (!bio) return fail(kOutOfMemory);
   std::unique_ptr<STACK_OF(X509_INFO), InfoStackDeleter> infos(
       PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr));
   if (!infos) return fail(kRootsUnreadable);
@@ -32,19 +36,56 @@ Result<std::shared_ptr<const RootStore>> RootStore::parse(std::string_view pem) 
   for (int i = 0; i < sk_X509_INFO_num(infos.get()); ++i) {
     X509_INFO* info = sk_X509_INFO_value(infos.get(), i);
     if (info->x509 == nullptr) continue;
-    if (X509_STORE_add_cert(store.get(), info->x509) != 1) return fail(kRootUnusable);
+    if (X509_STORE_add_cert(store, info->x509) != 1) return fail(kRootUnusable);
     ++added;
   }
   if (added == 0) return fail(kRootsEmpty);
+  return ok();
+}
+
+// The system's default file, SSL_CERT_FILE or OpenSSL's own; empty when it cannot be read.
+std::string default_file_contents() {
+  const char* path = secure_getenv(X509_get_default_cert_file_env());
+  if (path == nullptr) path = X509_get_default_cert_file();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const RootStore>> RootStore::parse(std::string_view pem) {
+  std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
+  if (!store) return fail(kOutOfMemory);
+  auto added = add_roots_on_lookup(store.get(), pem);
+  if (!added) added = add_whole_bundle(store.get(), pem);
+  if (!*added) return fail(added->error());
   return std::shared_ptr<const RootStore>(new RootStore(store.release()));
 }
 
 Result<std::shared_ptr<const RootStore>> RootStore::system() {
   std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
   if (!store) return fail(kOutOfMemory);
-  // Fails only when the lookups cannot be made; a missing file or directory leaves an empty store, as it
-  // leaves a context with no roots.
-  if (X509_STORE_set_default_paths(store.get()) != 1) return fail(kOutOfMemory);
+  // OpenSSL's default places, in its order: the file, the hashed directory (SSL_CERT_DIR) and the store
+  // (SSL_CERT_URI). The file's certificates are decoded as chains ask for them when it holds nothing
+  // else; otherwise it is loaded whole, as OpenSSL loads it. A place that is missing adds nothing.
+  const std::string file = default_file_contents();
+  if (!file.empty()) {
+    auto indexed = add_roots_on_lookup(store.get(), file);
+    if (!indexed || !*indexed) {
+      X509_LOOKUP* whole = X509_STORE_add_lookup(store.get(), X509_LOOKUP_file());
+      if (whole == nullptr) return fail(kOutOfMemory);
+      (void)X509_LOOKUP_load_file(whole, nullptr, X509_FILETYPE_DEFAULT);
+    }
+  }
+  X509_LOOKUP* directory = X509_STORE_add_lookup(store.get(), X509_LOOKUP_hash_dir());
+  X509_LOOKUP* uri = X509_STORE_add_lookup(store.get(), X509_LOOKUP_store());
+  if (directory == nullptr || uri == nullptr) return fail(kOutOfMemory);
+  (void)X509_LOOKUP_add_dir(directory, nullptr, X509_FILETYPE_DEFAULT);
+  (void)X509_LOOKUP_add_store(uri, nullptr);
+  ERR_clear_error();
   return std::shared_ptr<const RootStore>(new RootStore(store.release()));
 }
 

@@ -3,12 +3,17 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "h2_server.h"
+#include "http_texts.h"
+#include "roots_store.h"
 #include "test_support.h"
 
 namespace murel::testing {
@@ -258,29 +263,85 @@ TEST(HttpClient, TheEnvironmentCannotAddARoot) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-// The system's store is read once per client and shared by its connections: every connection trusts
-// it, and a server of another CA is still refused.
-TEST(HttpClient, TheSystemStoreServesEveryConnectionOfItsClient) {
-  TlsServer trusted(certs_dir(), answer_with(http_answer(200, "{}")));
-  TlsServer untrusted(certs_dir(), answer_with(http_answer(200, "{}")), ServerCert::untrusted);
-  setenv("SSL_CERT_FILE", (certs_dir() + "/ca.pem").c_str(), 1);
-  setenv("SSL_CERT_DIR", "/nonexistent", 1);
-  shell::http::ClientSettings settings;
-  settings.system_roots = true;
-  auto client = shell::http::Client::create(settings);
-  ASSERT_TRUE(client) << client.error();
-  for (int round = 0; round < 3; ++round) {
-    auto response = client->send(Request{"GET", trusted.url("/"), {}, ""});
-    ASSERT_TRUE(response) << round << ": " << response.error();
-    EXPECT_EQ(read_all(*response), "{}");
-    auto refused = client->send(Request{"GET", untrusted.url("/"), {}, ""});
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), Failure::tls);
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The system's store, read once per client and shared by its connections: its file, whose certificates
+// are decoded as chains ask for them (or loaded whole when it holds trust settings), and its hashed
+// directory. Each connection trusts what they hold and nothing else.
+TEST(HttpClient, TheSystemStoreTrustsItsFileAndDirectoryOnEveryConnection) {
+  TlsServer ours(certs_dir(), answer_with(http_answer(200, "{}")));
+  TlsServer other(certs_dir(), answer_with(http_answer(200, "{}")), ServerCert::untrusted);
+  char folder[] = "/tmp/system-store-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string both = std::string(folder) + "/both.pem";
+  std::ofstream(both) << file_text(certs_dir() + "/ca.pem") << file_text(certs_dir() + "/other-ca.pem");
+  struct Case {
+    const char* label;
+    std::string file;
+    std::string directory;
+    bool trusts_ours;
+    bool trusts_other;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"file", certs_dir() + "/ca.pem", "/nonexistent", true, false},
+           {"file of two", both, "/nonexistent", true, true},
+           {"file with trust settings", certs_dir() + "/ca-trusted.pem", "/nonexistent", true, false},
+           {"directory", "/nonexistent", certs_dir() + "/other-ca-dir", false, true},
+           {"neither", "/nonexistent", "/nonexistent", false, false},
+       }) {
+    setenv("SSL_CERT_FILE", c.file.c_str(), 1);
+    setenv("SSL_CERT_DIR", c.directory.c_str(), 1);
+    shell::http::ClientSettings settings;
+    settings.system_roots = true;
+    auto client = shell::http::Client::create(settings);
+    ASSERT_TRUE(client) << client.error();
+    for (int round = 0; round < 2; ++round) {
+      auto to_ours = client->send(Request{"GET", ours.url("/"), {}, ""});
+      auto to_other = client->send(Request{"GET", other.url("/"), {}, ""});
+      EXPECT_EQ(static_cast<bool>(to_ours), c.trusts_ours) << c.label << ", round " << round;
+      EXPECT_EQ(static_cast<bool>(to_other), c.trusts_other) << c.label << ", round " << round;
+      if (!to_ours) EXPECT_EQ(to_ours.error(), Failure::tls) << c.label;
+      if (!to_other) EXPECT_EQ(to_other.error(), Failure::tls) << c.label;
+    }
   }
   for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR"}) unsetenv(name);
-  EXPECT_EQ(trusted.requests().size(), 3u);
-  EXPECT_EQ(trusted.connections(), 3);
-  EXPECT_TRUE(untrusted.requests().empty());
+  std::filesystem::remove_all(folder);
+}
+
+std::string pem_block(const char* body) {
+  return std::string("-----BEGIN CERTIFICATE-----\n") + body + "\n-----END CERTIFICATE-----\n";
+}
+
+// A bundle is read for its blocks and subjects up front, and refused when that fails: a certificate
+// whose fields run past their ends or stop short is unusable, and a block that never ends unreadable.
+TEST(RootStore, ReadsTheBundleUpFrontAndRefusesABrokenOne) {
+  using shell::http::detail::RootStore;
+  const std::string ca = file_text(certs_dir() + "/ca.pem");
+  const std::string trusted = file_text(certs_dir() + "/ca-trusted.pem");
+  struct Case {
+    const char* label;
+    std::string bundle;
+    std::string error;  // empty: the store is made
+  };
+  for (const Case& c : std::vector<Case>{
+           {"one certificate", ca, ""},
+           {"with trust settings", trusted, ""},
+           {"empty", "", shell::http::kRootsEmpty},
+           {"no block", "no certificate here\n", shell::http::kRootsEmpty},
+           {"a block that never ends", "-----BEGIN CERTIFICATE-----\nMIIB\n", shell::http::kRootsUnreadable},
+           {"a length past the end", ca + pem_block("MIL//w=="), shell::http::kRootUnusable},
+           {"a length of four bytes past the end", pem_block("MIT/////AA=="), shell::http::kRootUnusable},
+           {"fields that stop short", pem_block("MAMwAQI="), shell::http::kRootUnusable},
+           {"no subject", pem_block("MAowCKADAgECAgEA"), shell::http::kRootUnusable},
+       }) {
+    auto store = RootStore::parse(c.bundle);
+    EXPECT_EQ(store ? std::string() : store.error(), c.error) << c.label;
+  }
 }
 
 TEST(HttpClient, RefusesHeadersThatWouldSplitTheRequest) {
