@@ -94,8 +94,13 @@ class GtkPlatform final : public Platform {
     if (!context) return;
     prestarted_ = glib::GObjectPtr<WebKitWebView>::ref_sink(
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", *context, nullptr)));
+    if (!prestarted_) return;
+    // It is never shown: without compositing its page sets up no GL context in the web process, which
+    // the window's own view, with settings of its own, does for itself.
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(prestarted_.get()),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // A view's web process starts with its first load; "about:blank" asks nothing of anyone.
-    if (prestarted_) webkit_web_view_load_uri(prestarted_.get(), "about:blank");
+    webkit_web_view_load_uri(prestarted_.get(), "about:blank");
   }
 
   void release_prestarted_webview() override {
