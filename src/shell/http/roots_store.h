@@ -1,5 +1,5 @@
-// A client's root certificates, parsed once into a certificate store that every TLS connection of the
-// client shares, instead of each connection parsing the whole bundle again.
+// A client's root certificates, read once into a certificate store that every TLS connection of the
+// client shares, instead of each connection reading the whole bundle again.
 #pragma once
 
 #include <memory>
@@ -14,10 +14,11 @@ namespace shell::http::detail {
 
 class RootStore {
  public:
-  // Parses the PEM bundle; fails when it holds no certificate or cannot be read.
+  // Reads the PEM bundle, whose certificates are decoded as chains ask for them (roots_on_lookup.h);
+  // fails when it holds no certificate or cannot be read.
   static Result<std::shared_ptr<const RootStore>> parse(std::string_view pem);
-  // The operating system's store: OpenSSL's default file (or SSL_CERT_FILE), read now, and its default
-  // directory (or SSL_CERT_DIR), searched as connections need it.
+  // The operating system's store: OpenSSL's default file (or SSL_CERT_FILE), read now the same way, and
+  // its default directory (or SSL_CERT_DIR), searched as chains need it.
   static Result<std::shared_ptr<const RootStore>> system();
   ~RootStore();
   RootStore(const RootStore&) = delete;
@@ -31,9 +32,9 @@ class RootStore {
   void* store_;  // X509_STORE*
 };
 
-// A client's roots, the compiled-in bundle or the system's store, parsed by the first request that needs
+// A client's roots, the compiled-in bundle or the system's store, read by the first request that needs
 // them, on that request's own thread: neither start-up nor the main thread pays for them, and a client
-// that makes no request never parses them. Every later request shares the one parsed store.
+// that makes no request never reads them. Every later request shares the one store.
 class RootsOnDemand {
  public:
   // `pem`: the compiled-in bundle; std::nullopt: the operating system's store.
