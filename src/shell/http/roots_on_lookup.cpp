@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "http_texts.h"
+#include "openssl_handles.h"
 
 namespace shell::http::detail {
 namespace {
@@ -69,13 +70,9 @@ X509_NAME* subject_of(const std::vector<unsigned char>& der) {
   return d2i_X509_NAME(nullptr, &read, static_cast<long>(subject->next() - subject_start));
 }
 
-struct NameDeleter {
-  void operator()(X509_NAME* name) const { X509_NAME_free(name); }
-};
-
 struct Entry {
   std::vector<unsigned char> der;
-  std::unique_ptr<X509_NAME, NameDeleter> subject;
+  NamePtr subject;
   bool decoded = false;
 };
 
@@ -133,13 +130,9 @@ X509_LOOKUP_METHOD* lookup_method() {
   return method;
 }
 
-struct BioDeleter {
-  void operator()(BIO* bio) const { BIO_free(bio); }
-};
-
 // The bundle's certificates with their subjects, std::nullopt when it holds another kind of block.
 std::optional<Result<std::vector<Entry>>> read_bundle(std::string_view pem) {
-  std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  BioPtr bio = memory_bio(pem);
   if (!bio) return Result<std::vector<Entry>>(fail(kOutOfMemory));
   std::vector<Entry> entries;
   for (;;) {

@@ -10,27 +10,17 @@
 #include <sstream>
 
 #include "http_texts.h"
+#include "openssl_handles.h"
 #include "roots_on_lookup.h"
 
 namespace shell::http::detail {
 namespace {
 
-struct BioDeleter {
-  void operator()(BIO* bio) const { BIO_free(bio); }
-};
-struct StoreDeleter {
-  void operator()(X509_STORE* store) const { X509_STORE_free(store); }
-};
-struct InfoStackDeleter {
-  void operator()(STACK_OF(X509_INFO) * infos) const { sk_X509_INFO_pop_free(infos, X509_INFO_free); }
-};
-
 // The whole bundle decoded at once: for a bundle that holds more than plain certificates.
 Status add_whole_bundle(X509_STORE* store, std::string_view pem) {
-  std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  BioPtr bio = memory_bio(pem);
   if (!bio) return fail(kOutOfMemory);
-  std::unique_ptr<STACK_OF(X509_INFO), InfoStackDeleter> infos(
-      PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr));
+  InfoStackPtr infos(PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr));
   if (!infos) return fail(kRootsUnreadable);
   int added = 0;
   for (int i = 0; i < sk_X509_INFO_num(infos.get()); ++i) {
@@ -57,7 +47,7 @@ std::string default_file_contents() {
 }  // namespace
 
 Result<std::shared_ptr<const RootStore>> RootStore::parse(std::string_view pem) {
-  std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
+  StorePtr store(X509_STORE_new());
   if (!store) return fail(kOutOfMemory);
   auto added = add_roots_on_lookup(store.get(), pem);
   if (!added) added = add_whole_bundle(store.get(), pem);
@@ -66,7 +56,7 @@ Result<std::shared_ptr<const RootStore>> RootStore::parse(std::string_view pem) 
 }
 
 Result<std::shared_ptr<const RootStore>> RootStore::system() {
-  std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
+  StorePtr store(X509_STORE_new());
   if (!store) return fail(kOutOfMemory);
   // OpenSSL's default places, in its order: the file, the hashed directory (SSL_CERT_DIR) and the store
   // (SSL_CERT_URI). The file's certificates are decoded as chains ask for them when it holds nothing

@@ -336,6 +336,7 @@ TEST(RootStore, ReadsTheBundleUpFrontAndRefusesABrokenOne) {
            {"a block that never ends", "-----BEGIN CERTIFICATE-----\nMIIB\n", shell::http::kRootsUnreadable},
            {"a length past the end", ca + pem_block("MIL//w=="), shell::http::kRootUnusable},
            {"a length of four bytes past the end", pem_block("MIT/////AA=="), shell::http::kRootUnusable},
+           {"an indefinite length", pem_block("MIAAAA=="), shell::http::kRootUnusable},
            {"fields that stop short", pem_block("MAMwAQI="), shell::http::kRootUnusable},
            {"no subject", pem_block("MAowCKADAgECAgEA"), shell::http::kRootUnusable},
        }) {
