@@ -11,6 +11,11 @@ process tree then also holds the control window, which the floor has not, so a m
 compare unlike with unlike (bench_workspace_startup compares the memory with the workspace open against
 two plain windows).
 
+A last line shows the least time that the program's order of work allows, against the same plain runs:
+the workspace may not load "/app" before the control page has asked for `restore_session`, so that
+moment plus the engine's own load of "/app" (from its navigation to its end) is a lower bound that no
+saving between the two can go under.
+
     restore_bench.py <program> <plain window> <e2e folder> <page script> [rounds]
                      (MUREL_TEST_CERTS_DIR set)
 """
@@ -51,8 +56,23 @@ def main():
             plain_loaded = re.compile(r"^LOAD finished " + re.escape(app) + "$").match
             server_pem = os.path.join(env["MUREL_TEST_CERTS_DIR"], "server.pem")
 
+            asked = re.compile(r"^IPC control restore_session$").match
+            navigated = re.compile(r"^NAVIGATION workspace \d+ " + re.escape(app) + "$").match
+            bounds = []
+
             def program_run():
-                elapsed, _, cpu = one_run([program], ready=workspace_loaded)
+                seen = {}
+
+                def mark(seconds, line):
+                    for name, matches in (("asked", asked), ("navigated", navigated)):
+                        if name not in seen and matches(line):
+                            seen[name] = seconds
+
+                elapsed, _, cpu = one_run([program], ready=workspace_loaded, on_line=mark)
+                if len(seen) != 2:
+                    missing = sorted({"asked", "navigated"} - set(seen))
+                    raise RuntimeError(f"the program's output lacked the lines of {missing}")
+                bounds.append(seen["asked"] + elapsed - seen["navigated"])
                 return elapsed, cpu
 
             def plain_run():
@@ -76,6 +96,10 @@ def main():
             print(f"ratio program / plain over {rounds} rounds (min / median / max):")
             print(f"  time     : {spread([p[0] / q[0] for p, q in pairs])}")
             print(f"  processor: {spread([p[1] / q[1] for p, q in pairs])}")
+            # The warming run's bound comes first; each round's goes with that round's plain start.
+            plain_times = [elapsed for elapsed, _ in times["plain"]]
+            print("lower bound (the page asks for restore_session, then the engine loads /app) / plain:")
+            print(f"  time     : {spread([f / q for f, q in zip(bounds[1:], plain_times)])}")
             checks = sum(1 for r in web.requests() if r["path"] == "/api/session")
             if checks != rounds + 1:
                 raise RuntimeError(f"{checks} session checks for {rounds + 1} starts of the program")

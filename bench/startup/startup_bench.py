@@ -177,11 +177,11 @@ class Output:
 
 
 def one_run(argv, ready=lambda line: line.startswith("PAGE control") and LOAD in line, stdin_text=None,
-            settle=0.0, timeout=RUN_TIMEOUT):
+            settle=0.0, timeout=RUN_TIMEOUT, on_line=None):
     """(seconds from exec to the first output line for which `ready` holds, the tree's memory in KiB
     `settle` seconds after that, the tree's processor seconds at the line), in a fresh HOME;
-    `stdin_text` is written to the program's standard input. Fails when the line has not come within
-    `timeout` seconds."""
+    `stdin_text` is written to the program's standard input; `on_line(seconds, line)` hears every line
+    up to that one. Fails when the line has not come within `timeout` seconds."""
     root = tempfile.mkdtemp(prefix="murel-bench-")
     env = fresh_env(root)
     start = time.monotonic()
@@ -201,6 +201,8 @@ def one_run(argv, ready=lambda line: line.startswith("PAGE control") and LOAD in
                 raise RuntimeError(f"{argv[0]} did not get there within {timeout:.0f} s") from None
             if line is None:
                 raise RuntimeError(f"{argv[0]} ended before it got there")
+            if on_line:
+                on_line(time.monotonic() - start, line)
             if ready(line):
                 elapsed = time.monotonic() - start
                 cpu = tree_cpu_seconds(process.pid)
