@@ -176,7 +176,6 @@ SHELL_ON_DEMAND(crypto, X509_STORE*, X509_LOOKUP_get_store, (const X509_LOOKUP* 
 SHELL_ON_DEMAND(crypto, int, X509_LOOKUP_ctrl,
                 (X509_LOOKUP * lookup, int command, const char* argument, long number, char** answer),
                 (lookup, command, argument, number, answer), 0)
-SHELL_ON_DEMAND(crypto, X509_LOOKUP_METHOD*, X509_LOOKUP_file, (), (), nullptr)
 SHELL_ON_DEMAND(crypto, X509_LOOKUP_METHOD*, X509_LOOKUP_hash_dir, (), (), nullptr)
 SHELL_ON_DEMAND(crypto, X509_LOOKUP_METHOD*, X509_LOOKUP_store, (), (), nullptr)
 SHELL_ON_DEMAND(crypto, int, X509_STORE_lock, (X509_STORE * store), (store), 0)

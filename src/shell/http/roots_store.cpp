@@ -59,16 +59,12 @@ Result<std::shared_ptr<const RootStore>> RootStore::system() {
   StorePtr store(X509_STORE_new());
   if (!store) return fail(kOutOfMemory);
   // OpenSSL's default places, in its order: the file, the hashed directory (SSL_CERT_DIR) and the store
-  // (SSL_CERT_URI). The file's certificates are decoded as chains ask for them when it holds nothing
-  // else; otherwise it is loaded whole, as OpenSSL loads it. A place that is missing adds nothing.
+  // (SSL_CERT_URI). The file, read once, has its certificates decoded as chains ask for them when it
+  // holds nothing else, and is loaded whole otherwise. A place that is missing or unusable adds nothing.
   const std::string file = default_file_contents();
   if (!file.empty()) {
     auto indexed = add_roots_on_lookup(store.get(), file);
-    if (!indexed || !*indexed) {
-      X509_LOOKUP* whole = X509_STORE_add_lookup(store.get(), X509_LOOKUP_file());
-      if (whole == nullptr) return fail(kOutOfMemory);
-      (void)X509_LOOKUP_load_file(whole, nullptr, X509_FILETYPE_DEFAULT);
-    }
+    if (!indexed || !*indexed) (void)add_whole_bundle(store.get(), file);
   }
   X509_LOOKUP* directory = X509_STORE_add_lookup(store.get(), X509_LOOKUP_hash_dir());
   X509_LOOKUP* uri = X509_STORE_add_lookup(store.get(), X509_LOOKUP_store());
