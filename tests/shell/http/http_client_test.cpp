@@ -272,7 +272,8 @@ std::string file_text(const std::string& path) {
 
 // The system's store, read once per client and shared by its connections: its file, whose certificates
 // are decoded as chains ask for them (or loaded whole when it holds trust settings), and its hashed
-// directory. Each connection trusts what they hold and nothing else.
+// directory. Each connection trusts what they hold and nothing else; a file that cannot be read whole
+// adds nothing.
 TEST(HttpClient, TheSystemStoreTrustsItsFileAndDirectoryOnEveryConnection) {
   TlsServer ours(certs_dir(), answer_with(http_answer(200, "{}")));
   TlsServer other(certs_dir(), answer_with(http_answer(200, "{}")), ServerCert::untrusted);
@@ -280,6 +281,8 @@ TEST(HttpClient, TheSystemStoreTrustsItsFileAndDirectoryOnEveryConnection) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string both = std::string(folder) + "/both.pem";
   std::ofstream(both) << file_text(certs_dir() + "/ca.pem") << file_text(certs_dir() + "/other-ca.pem");
+  const std::string broken = std::string(folder) + "/broken.pem";
+  std::ofstream(broken) << file_text(certs_dir() + "/ca.pem") << "-----BEGIN CERTIFICATE-----\nMIIB\n";
   struct Case {
     const char* label;
     std::string file;
@@ -292,6 +295,7 @@ TEST(HttpClient, TheSystemStoreTrustsItsFileAndDirectoryOnEveryConnection) {
            {"file of two", both, "/nonexistent", true, true},
            {"file with trust settings", certs_dir() + "/ca-trusted.pem", "/nonexistent", true, false},
            {"directory", "/nonexistent", certs_dir() + "/other-ca-dir", false, true},
+           {"broken file beside the directory", broken, certs_dir() + "/other-ca-dir", false, true},
            {"neither", "/nonexistent", "/nonexistent", false, false},
        }) {
     setenv("SSL_CERT_FILE", c.file.c_str(), 1);
